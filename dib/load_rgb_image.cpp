@@ -1,0 +1,155 @@
+// Loading a bitmap file: map it, normalise its header, have the platform
+// convert its pixels to 24 bits, then repack them as red, green, blue bytes.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "dib/dib.h"
+#include "dib/error_texts.h"
+#include "dib/little_endian.h"
+#include "dib/normalized_dib.h"
+#include "platform/dib_conversion.h"
+#include "platform/file_view.h"
+#include "platform/memory_blocks.h"
+#include "platform/rgb24_picture.h"
+
+namespace {
+
+constexpr uint64_t fileHeaderSize = 14;
+
+// Everything one load obtains, each member empty until obtained.
+struct LoadResources {
+    FileView file;
+    bool openFailed;
+    NormalizedDib* normalizedDib;
+    BitmapInfoHeader* destinationHeader;
+    Rgb24Picture* picture;
+    uint8_t* pictureBits;
+    uint8_t* outputPixels;
+    RgbImage* record;
+};
+
+// Red, green, blue bytes from the 24-bit picture's blue, green, red rows,
+// dropping the padding at the end of each row.
+void repackRows(const Rgb24Picture* picture, uint8_t* output) {
+    const uint8_t* row = picture->bits;
+    for (int32_t y = 0; y < picture->height; ++y) {
+        const uint8_t* source = row;
+        for (int32_t x = 0; x < picture->width; ++x) {
+            output[0] = source[2];
+            output[1] = source[1];
+            output[2] = source[0];
+            source += 3;
+            output += 3;
+        }
+        row += picture->rowStride;
+    }
+}
+
+// Obtains, one after another, what the load needs, and reports the first
+// failure; the caller releases whatever was obtained.
+void loadInto(const char* fileName, LoadResources* load) {
+    if (!openFileForReading(fileName, &load->file) || !mapWholeFile(&load->file)) {
+        load->openFailed = true;
+        return;
+    }
+    const uint8_t* view = load->file.bytes;
+    const uint64_t fileSize = load->file.size;
+
+    // An optional file header, "BM", gives where the pixels start.
+    bool hasFileHeader = fileSize >= 2 && view[0] == 'B' && view[1] == 'M';
+    uint64_t headerOffset = hasFileHeader ? fileHeaderSize : 0;
+    uint64_t pixelOffset = hasFileHeader ? readField32(view, fileSize, 10) : 0;
+    const uint8_t* infoHeader = view + (headerOffset < fileSize ? headerOffset : fileSize);
+    uint64_t headerAvailable = headerOffset < fileSize ? fileSize - headerOffset : 0;
+
+    uint16_t colorCount = dibColorCount(infoHeader, headerAvailable);
+    load->normalizedDib = static_cast<NormalizedDib*>(allocateFixedBlock(normalizedDibSize(colorCount)));
+    if (load->normalizedDib == nullptr) {
+        showErrorText(outOfMemoryText);
+        return;
+    }
+
+    uint32_t headerSize = readField32(infoHeader, headerAvailable, 0);
+    if (headerSize != infoHeaderSize || headerAvailable < headerSize) {
+        showErrorText(unknownFormatText);
+        return;
+    }
+    uint64_t tablesSize = normalizeInfoHeader(infoHeader, headerAvailable, colorCount, load->normalizedDib);
+    if (tablesSize == 0) {
+        showErrorText(conversionErrorText);
+        return;
+    }
+    if (!hasFileHeader) pixelOffset = headerOffset + tablesSize;
+    applyDibDefaults(load->normalizedDib, colorCount);
+
+    // Top-down pictures are converted into the same bottom-up rows as others.
+    const BitmapInfoHeader* source = &load->normalizedDib->header;
+    int64_t height = source->biHeight < 0 ? -int64_t{source->biHeight} : source->biHeight;
+    load->destinationHeader = static_cast<BitmapInfoHeader*>(allocateZeroedBlock(sizeof(BitmapInfoHeader) + 4));
+    if (load->destinationHeader == nullptr) {
+        showErrorText(outOfMemoryText);
+        return;
+    }
+    BitmapInfoHeader* destination = load->destinationHeader;
+    uint64_t outputSize = static_cast<uint64_t>(height) * static_cast<uint64_t>(int64_t{source->biWidth}) * 3;
+    destination->biSize = infoHeaderSize;
+    destination->biWidth = source->biWidth;
+    destination->biHeight = static_cast<int32_t>(height);
+    destination->biPlanes = 1;
+    destination->biBitCount = 24;
+    destination->biCompression = BI_RGB;
+    destination->biSizeImage = static_cast<uint32_t>(outputSize);
+
+    load->picture = createRgb24Picture(destination, &load->pictureBits);
+    if (load->picture == nullptr) {
+        showErrorText(outOfMemoryText);
+        return;
+    }
+
+    const uint8_t* pixels = view + (pixelOffset < fileSize ? pixelOffset : fileSize);
+    uint64_t pixelsAvailable = pixelOffset < fileSize ? fileSize - pixelOffset : 0;
+    if (convertToRgb24(load->picture, destination->biHeight, pixels, pixelsAvailable, load->normalizedDib) == 0) {
+        showErrorText(conversionErrorText);
+        return;
+    }
+
+    load->outputPixels = static_cast<uint8_t*>(allocateFromHeap(outputSize));
+    if (load->outputPixels == nullptr) {
+        showErrorText(outOfMemoryText);
+        return;
+    }
+    repackRows(load->picture, load->outputPixels);
+
+    load->record = static_cast<RgbImage*>(allocateFromHeap(sizeof(RgbImage)));
+    if (load->record == nullptr) {
+        showErrorText(outOfMemoryText);
+        return;
+    }
+    load->record->width = destination->biWidth;
+    load->record->height = destination->biHeight;
+    load->record->pixels = load->outputPixels;
+}
+
+}  // namespace
+
+RgbImage* loadRgbImage(const char* fileName) {
+    LoadResources load = {closedFileView, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    loadInto(fileName, &load);
+
+    deleteRgb24Picture(load.picture);
+    releaseBlock(load.destinationHeader);
+    releaseBlock(load.normalizedDib);
+    unmapFile(&load.file);
+    closeFile(&load.file);
+    if (load.record != nullptr) return load.record;
+
+    free(load.outputPixels);
+    if (load.openFailed) {
+        char text[256];
+        snprintf(text, sizeof text, "Failed to open DIB file %s.\n", fileName);
+        showErrorText(text);
+    }
+    return nullptr;
+}

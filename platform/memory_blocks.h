@@ -1,0 +1,17 @@
+// Memory blocks for the loader's working records and for its results.
+#pragma once
+
+#include <cstddef>
+
+// A fixed block of `size` bytes, uninitialised. Null when refused.
+void* allocateFixedBlock(size_t size);
+
+// A fixed block of `size` bytes, zero-filled. Null when refused.
+void* allocateZeroedBlock(size_t size);
+
+// Releases a block of either kind; does nothing for null.
+void releaseBlock(void* block);
+
+// A block from the general-purpose heap, uninitialised, that the caller owns
+// and releases with free. Null when refused.
+void* allocateFromHeap(size_t size);

@@ -1,0 +1,11 @@
+// Modal message boxes.
+#pragma once
+
+// Shows `text` in a modal box with the error icon, the title `caption` and
+// one OK button, and returns once the user has dismissed it. Where no box can
+// be shown (no display), the text goes to standard error instead.
+void showMessageBox(const char* caption, const char* text);
+
+// A seam for tests: when set, showMessageBox hands its caption and text to
+// this function instead of showing anything.
+extern void (*messageBoxRecorder)(const char* caption, const char* text);

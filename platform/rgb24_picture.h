@@ -1,0 +1,28 @@
+// The 24-bit picture that bitmaps of every encoding are converted into.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/bitmap_info.h"
+
+// A zero-filled picture of `height` rows, bottom row first, each row holding
+// `width` pixels as blue, green, red bytes and padded to a multiple of 4.
+struct Rgb24Picture {
+    int32_t width;
+    int32_t height;
+    size_t rowStride;  // bytes from one row to the next
+    uint8_t* bits;     // rowStride x height bytes; null when the picture is empty
+};
+
+// The largest pixel memory a picture may have: 1 GiB.
+constexpr uint64_t largestRgb24PictureBytes = uint64_t{1} << 30;
+
+// Creates the picture described by `description` (its width and its
+// non-negative height) and yields the address of its pixel memory through
+// `bits`. A picture with no pixels (a width or height of 0 or less) has none.
+// Null when refused, and for a picture larger than largestRgb24PictureBytes.
+Rgb24Picture* createRgb24Picture(const BitmapInfoHeader* description, uint8_t** bits);
+
+// Releases the picture and its pixel memory; does nothing for null.
+void deleteRgb24Picture(Rgb24Picture* picture);

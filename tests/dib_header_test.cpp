@@ -1,0 +1,108 @@
+// The colour-count rule and the normalised header's defaults.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "dib/normalized_dib.h"
+#include "tests/support/bmp_builder.h"
+
+namespace {
+
+Bytes infoHeaderOnly(uint16_t bitCount, uint32_t colorsUsed, int32_t width = 10, int32_t height = 3) {
+    DibContents dib;
+    dib.withFileHeader = false;
+    dib.width = width;
+    dib.height = height;
+    dib.bitCount = bitCount;
+    dib.colorsUsed = colorsUsed;
+    return buildBmp(dib);
+}
+
+struct ColorCountCase {
+    uint32_t headerSize;
+    uint16_t bitCount;
+    uint32_t colorsUsed;
+    uint16_t expected;
+};
+
+TEST(DibColorCount, FollowsTheBitCountUnlessColorsUsedIsSet) {
+    const ColorCountCase cases[] = {
+        {40, 1, 0, 2},        {40, 4, 0, 16},       {40, 8, 0, 256},      {40, 16, 0, 0},
+        {40, 24, 0, 0},       {40, 32, 0, 0},       {40, 2, 0, 0},        {40, 8, 20, 20},
+        {40, 24, 5, 5},       {40, 8, 65536, 0},    {40, 8, 65537, 1},    {40, 1, 0x12345, 0x2345},
+        {12, 1, 0, 2},        {12, 8, 0, 256},      {12, 24, 0, 0},       {108, 8, 7, 7},
+    };
+    for (const ColorCountCase& c : cases) {
+        Bytes header;
+        if (c.headerSize == 12) {
+            DibContents dib;
+            dib.withFileHeader = false;
+            dib.coreHeader = true;
+            dib.bitCount = c.bitCount;
+            header = buildBmp(dib);
+        } else {
+            header = infoHeaderOnly(c.bitCount, c.colorsUsed);
+            header[0] = static_cast<uint8_t>(c.headerSize);
+        }
+        EXPECT_EQ(dibColorCount(header.data(), header.size()), c.expected)
+            << "header " << c.headerSize << ", " << c.bitCount << " bits, biClrUsed " << c.colorsUsed;
+    }
+}
+
+TEST(DibColorCount, ReadsNothingPastTheBytesGiven) {
+    Bytes header = infoHeaderOnly(8, 20);
+    EXPECT_EQ(dibColorCount(header.data(), 16), 256);  // biClrUsed lies beyond: from the bit count
+    EXPECT_EQ(dibColorCount(header.data(), 0), 0);
+}
+
+NormalizedDib* normalize(const Bytes& header, uint16_t colorCount) {
+    NormalizedDib* dib = static_cast<NormalizedDib*>(malloc(normalizedDibSize(colorCount)));
+    EXPECT_EQ(normalizeInfoHeader(header.data(), header.size(), colorCount, dib), header.size());
+    applyDibDefaults(dib, colorCount);
+    return dib;
+}
+
+TEST(NormalizedDib, DefaultsTheImageSizeWithoutRowRoundingAndTheColorsUsed) {
+    Bytes header = infoHeaderOnly(4, 0, 10, 7);
+    Bytes colors(16 * 4, 0x11);
+    header.insert(header.end(), colors.begin(), colors.end());
+    NormalizedDib* dib = normalize(header, 16);
+    EXPECT_EQ(dib->header.biSizeImage, 5u * 7);
+    EXPECT_EQ(dib->header.biClrUsed, 16u);
+    EXPECT_EQ(dib->colors[15].rgbRed, 0x11);
+    free(dib);
+}
+
+TEST(NormalizedDib, KeepsAGivenImageSizeAndColorsUsedOf65536WithNoEntries) {
+    Bytes header = infoHeaderOnly(8, 65536);
+    header[20] = 99;  // biSizeImage
+    NormalizedDib* dib = normalize(header, dibColorCount(header.data(), header.size()));
+    EXPECT_EQ(dib->header.biSizeImage, 99u);
+    EXPECT_EQ(dib->header.biClrUsed, 65536u);
+    free(dib);
+}
+
+TEST(NormalizedDib, CarriesTheMasksOfABitfieldsPicture) {
+    DibContents contents;
+    contents.withFileHeader = false;
+    contents.bitCount = 16;
+    contents.compression = 3;
+    contents.masks = {0xF800, 0x07E0, 0x001F};
+    Bytes header = buildBmp(contents);
+    NormalizedDib* dib = normalize(header, 0);
+    EXPECT_EQ(dib->colorMasks[0], 0xF800u);
+    EXPECT_EQ(dib->colorMasks[1], 0x07E0u);
+    EXPECT_EQ(dib->colorMasks[2], 0x001Fu);
+    free(dib);
+}
+
+TEST(NormalizedDib, RefusesTablesThatRunPastTheEnd) {
+    Bytes header = infoHeaderOnly(8, 0);
+    header.resize(header.size() + 255 * 4);  // one entry short of 256
+    NormalizedDib* dib = static_cast<NormalizedDib*>(malloc(normalizedDibSize(256)));
+    EXPECT_EQ(normalizeInfoHeader(header.data(), header.size(), 256, dib), 0u);
+    free(dib);
+}
+
+}  // namespace

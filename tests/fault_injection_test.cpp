@@ -1,0 +1,76 @@
+// Each acquisition of a load failing in turn: its one text, no picture, and
+// nothing left behind.
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/fault_injection.h"
+#include "tests/support/load_fixture.h"
+
+namespace {
+
+int countEntries(const char* directory) {
+    DIR* listing = opendir(directory);
+    int count = 0;
+    while (readdir(listing) != nullptr) ++count;
+    closedir(listing);
+    return count;
+}
+
+int countMappings() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    int count = 0;
+    while (std::getline(maps, line)) ++count;
+    return count;
+}
+
+using FaultInjection = LoaderTest;
+
+TEST_F(FaultInjection, EachAcquisitionFailingGivesItsTextAndLeavesNothingBehind) {
+    DibContents dib;
+    dib.width = 3;
+    dib.height = 2;
+    dib.bitCount = 8;
+    dib.palette = {0x102030, 0x405060};
+    dib.colorsUsed = 2;
+    dib.pixels = packRows({{0, 1, 0}, {1, 1, 0}}, 8);
+    ASSERT_TRUE(writeBytes(path, buildBmp(dib)));
+
+    const std::string openFailure = "Failed to open DIB file " + path + ".\n";
+    const struct {
+        const char* acquisition;
+        std::string text;
+    } acquisitions[] = {
+        {"file", openFailure},
+        {"mapping", openFailure},
+        {"NormalizedDib", "Out of memory."},
+        {"destination header", "Out of memory."},
+        {"24-bit picture", "Out of memory."},
+        {"output pixels", "Out of memory."},
+        {"record", "Out of memory."},
+    };
+    const int descriptorsBefore = countEntries("/proc/self/fd");
+    const int mappingsBefore = countMappings();
+    int number = 1;
+    for (const auto& acquisition : acquisitions) {
+        failingAcquisitionCountdown = number++;
+        LoadOutcome outcome = loadFile();
+        EXPECT_FALSE(outcome.loaded) << acquisition.acquisition;
+        EXPECT_EQ(outcome.texts, std::vector<std::string>{acquisition.text}) << acquisition.acquisition;
+        EXPECT_EQ(countEntries("/proc/self/fd"), descriptorsBefore) << acquisition.acquisition;
+        EXPECT_EQ(countMappings(), mappingsBefore) << acquisition.acquisition;
+    }
+
+    // With one acquisition more than the load makes, it loads.
+    failingAcquisitionCountdown = number;
+    LoadOutcome outcome = loadFile();
+    failingAcquisitionCountdown = 0;
+    EXPECT_TRUE(outcome.loaded);
+    EXPECT_EQ(outcome.colors, (std::vector<uint32_t>{0x102030, 0x405060, 0x102030, 0x405060, 0x405060, 0x102030}));
+}
+
+}  // namespace

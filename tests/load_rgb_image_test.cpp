@@ -1,0 +1,246 @@
+// Loading bitmap files of every encoding the viewer reads, and every way a
+// load can fail.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/load_fixture.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<uint32_t>>;
+
+DibContents picture(int32_t width, int32_t height, uint16_t bitCount, const Rows& rows) {
+    DibContents dib;
+    dib.width = width;
+    dib.height = height;
+    dib.bitCount = bitCount;
+    dib.pixels = packRows(rows, bitCount);
+    return dib;
+}
+
+// 24-bit rows where pixel (x, y) has a colour of its own.
+Rows distinctColorRows(int width, int height) {
+    Rows rows;
+    for (int y = 0; y < height; ++y) {
+        std::vector<uint32_t> row;
+        for (int x = 0; x < width; ++x) row.push_back(0x010203u * (y * width + x + 1) ^ 0x804020u);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<uint32_t> flatten(const Rows& rows) {
+    std::vector<uint32_t> all;
+    for (const std::vector<uint32_t>& row : rows) all.insert(all.end(), row.begin(), row.end());
+    return all;
+}
+
+using LoadRgbImage = LoaderTest;
+
+TEST_F(LoadRgbImage, RepacksEveryRowWidthWithoutItsPadding) {
+    for (int width = 1; width <= 7; ++width) {
+        Rows rows = distinctColorRows(width, 3);
+        LoadOutcome outcome = load(buildBmp(picture(width, 3, 24, rows)));
+        ASSERT_TRUE(outcome.loaded) << "width " << width;
+        EXPECT_EQ(outcome.width, width);
+        EXPECT_EQ(outcome.height, 3);
+        EXPECT_EQ(outcome.colors, flatten(rows)) << "width " << width;
+        EXPECT_TRUE(outcome.texts.empty());
+    }
+}
+
+struct EncodingCase {
+    const char* name;
+    DibContents dib;
+    std::vector<uint32_t> expected;  // 0xRRGGBB, bottom row first
+};
+
+EncodingCase encodingCase(const char* name, int32_t width, uint16_t bitCount, uint32_t compression,
+                          std::vector<uint32_t> tables, std::vector<uint32_t> values,
+                          std::vector<uint32_t> expected, uint32_t colorsUsed = 0) {
+    EncodingCase c{name, picture(width, 1, bitCount, {values}), expected};
+    c.dib.compression = compression;
+    c.dib.colorsUsed = colorsUsed;
+    (compression == 3 ? c.dib.masks : c.dib.palette) = tables;
+    return c;
+}
+
+TEST_F(LoadRgbImage, ConvertsEachEncodingToExactColors) {
+    const uint32_t a = 0x102030, b = 0xA0B0C0, c = 0x0F1E2D, d = 0xFFEEDD;
+    const EncodingCase cases[] = {
+        encodingCase("1-bit", 9, 1, 0, {a, b}, {1, 0, 1, 1, 0, 0, 1, 0, 1}, {b, a, b, b, a, a, b, a, b}),
+        encodingCase("2-bit", 5, 2, 0, {a, b, c, d}, {3, 2, 1, 0, 3}, {d, c, b, a, d}, 4),
+        encodingCase("4-bit, entries past biClrUsed are black", 3, 4, 0, {a, b, c}, {2, 5, 0}, {c, 0, a}, 3),
+        encodingCase("8-bit", 4, 8, 0, {a, b}, {1, 0, 1, 200}, {b, a, b, 0}, 2),
+        encodingCase("16-bit 5-5-5", 4, 16, 0, {}, {0x7FFF, 0x7C00, 0x0001, 0x0210},
+                     {0xFFFFFF, 0xFF0000, 0x000008, 0x008484}),
+        encodingCase("16-bit 5-6-5 masks", 3, 16, 3, {0xF800, 0x07E0, 0x001F}, {0xF800, 0x0020, 0xFFFF},
+                     {0xFF0000, 0x000400, 0xFFFFFF}),
+        encodingCase("16-bit 2-3-1 masks", 3, 16, 3, {0x30, 0x0E, 0x01}, {0x3F, 0x10, 0x02},
+                     {0xFFFFFF, 0x550000, 0x002400}),
+        encodingCase("24-bit", 2, 24, 0, {}, {0x123456, 0xFEDCBA}, {0x123456, 0xFEDCBA}),
+        encodingCase("32-bit, top byte ignored", 2, 32, 0, {}, {0xAABBCCDD, 0x00010203}, {0xBBCCDD, 0x010203}),
+        encodingCase("32-bit 10-10-10 masks", 2, 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF},
+                     {0x3FFFFC01, 0x20080200}, {0xFFFF00, 0x808080}),
+        encodingCase("32-bit masks, a 32-bit field and an empty one", 2, 32, 3, {0xFFFFFFFF, 0, 0},
+                     {0x80000000, 0xFFFFFFFF}, {0x800000, 0xFF0000}),
+    };
+    for (const EncodingCase& c : cases) {
+        LoadOutcome outcome = load(buildBmp(c.dib));
+        ASSERT_TRUE(outcome.loaded) << c.name;
+        EXPECT_EQ(outcome.colors, c.expected) << c.name;
+        EXPECT_TRUE(outcome.texts.empty()) << c.name;
+    }
+}
+
+TEST_F(LoadRgbImage, ReadsEveryFieldWidthOntoTheFullRange) {
+    for (int bits = 1; bits <= 16; ++bits) {
+        uint32_t largest = (1u << bits) - 1;
+        DibContents dib = picture(3, 1, 32, {{largest, largest / 2, 0}});
+        dib.compression = 3;
+        dib.masks = {largest, 0, 0};
+        LoadOutcome outcome = load(buildBmp(dib));
+        ASSERT_TRUE(outcome.loaded);
+        uint32_t half = (largest / 2 * 510 + largest) / (2 * largest);
+        EXPECT_EQ(outcome.colors, (std::vector<uint32_t>{0xFF0000, half << 16, 0})) << bits << " bits";
+    }
+}
+
+TEST_F(LoadRgbImage, TakesThePixelsAfterTheTablesWithoutAFileHeader) {
+    DibContents indexed = picture(3, 2, 8, {{0, 1, 2}, {2, 1, 0}});
+    indexed.palette = {0x111111, 0x222222, 0x333333};
+    indexed.colorsUsed = 3;
+    DibContents direct = picture(2, 1, 24, {{0xABCDEF, 0x010203}});
+    DibContents masked = picture(1, 1, 16, {{0x0F00}});
+    masked.compression = 3;
+    masked.masks = {0x0F00, 0x00F0, 0x000F};
+    for (DibContents* dib : {&indexed, &direct, &masked}) {
+        LoadOutcome withHeader = load(buildBmp(*dib));
+        dib->withFileHeader = false;
+        LoadOutcome without = load(buildBmp(*dib));
+        ASSERT_TRUE(without.loaded);
+        EXPECT_EQ(without.colors, withHeader.colors);
+    }
+    EXPECT_EQ(load(buildBmp(indexed)).colors,
+              (std::vector<uint32_t>{0x111111, 0x222222, 0x333333, 0x333333, 0x222222, 0x111111}));
+}
+
+TEST_F(LoadRgbImage, TakesThePixelsAtTheirOffsetWithAFileHeader) {
+    DibContents dib = picture(1, 1, 24, {{0x445566}});
+    Bytes bytes = buildBmp(dib);
+    bytes.insert(bytes.begin() + 54, {9, 9, 9, 9, 9, 9});
+    bytes[10] = 54 + 6;
+    EXPECT_EQ(load(bytes).colors, std::vector<uint32_t>{0x445566});
+}
+
+TEST_F(LoadRgbImage, ShowsATopDownPictureUprightWithAPositiveHeight) {
+    Rows rows = distinctColorRows(3, 4);  // bottom row first
+    DibContents dib = picture(3, -4, 24, Rows(rows.rbegin(), rows.rend()));
+    LoadOutcome outcome = load(buildBmp(dib));
+    ASSERT_TRUE(outcome.loaded);
+    EXPECT_EQ(outcome.height, 4);
+    EXPECT_EQ(outcome.colors, flatten(rows));
+
+    DibContents indexed = picture(2, -2, 1, {{1, 0}, {0, 0}});
+    indexed.palette = {0x000000, 0xFFFFFF};
+    EXPECT_EQ(load(buildBmp(indexed)).colors, (std::vector<uint32_t>{0, 0, 0xFFFFFF, 0}));
+}
+
+TEST_F(LoadRgbImage, AColorsUsedOf65536CarriesNoEntriesAndGivesBlack) {
+    DibContents dib = picture(2, 1, 8, {{0, 1}});
+    dib.colorsUsed = 65536;
+    LoadOutcome outcome = load(buildBmp(dib));
+    ASSERT_TRUE(outcome.loaded);
+    EXPECT_EQ(outcome.colors, (std::vector<uint32_t>{0, 0}));
+}
+
+struct FailureCase {
+    const char* name;
+    Bytes bytes;
+    const char* text;
+};
+
+Bytes withField32(Bytes bytes, size_t offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> 8 * i);
+    return bytes;
+}
+
+Bytes truncated(Bytes bytes, size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+TEST_F(LoadRgbImage, ReportsEachFailureWithItsOneText) {
+    const char* unknown = "Unknown DIB file format.";
+    const char* conversion = "Image file conversion error.";
+    const char* memory = "Out of memory.";
+    DibContents indexed = picture(4, 2, 8, {{0, 1, 2, 3}, {3, 2, 1, 0}});
+    indexed.palette = {1, 2, 3, 4};
+    const Bytes good = buildBmp(picture(4, 2, 24, distinctColorRows(4, 2)));
+    DibContents bitfields8 = indexed;
+    bitfields8.compression = 3;
+    bitfields8.masks = {0xE0, 0x1C, 0x03};
+    DibContents scattered = picture(1, 1, 16, {{0}});
+    scattered.compression = 3;
+    scattered.masks = {0xF00F, 0x00F0, 0x0F00};
+    DibContents jpeg = picture(1, 1, 24, {{0}});
+    jpeg.compression = 4;
+
+    const FailureCase cases[] = {
+        {"108-byte header", withField32(good, 14, 108), unknown},
+        {"124-byte header", withField32(good, 14, 124), unknown},
+        {"header size 0", withField32(good, 14, 0), unknown},
+        {"file header alone", truncated(good, 14), unknown},
+        {"file header cut short", truncated(good, 12), unknown},
+        {"info header cut short", truncated(good, 14 + 39), unknown},
+        {"colour table cut short", truncated(buildBmp(indexed), 14 + 40 + 15), conversion},
+        {"pixels cut short", truncated(good, good.size() - 1), conversion},
+        {"no pixels at all", truncated(good, 54), conversion},
+        {"pixel offset past the end", withField32(good, 10, 1000), conversion},
+        {"pixel offset far past the end", withField32(good, 10, 0xFFFFFFFF), conversion},
+        {"negative width", withField32(good, 18, static_cast<uint32_t>(-4)), conversion},
+        {"width 0", withField32(good, 18, 0), conversion},
+        {"height 0", withField32(good, 22, 0), conversion},
+        {"bit count 0", buildBmp(picture(1, 1, 0, {})), conversion},
+        {"bit count 64", buildBmp(picture(1, 1, 64, {})), conversion},
+        {"masks on an 8-bit picture", buildBmp(bitfields8), conversion},
+        {"a mask with a gap", buildBmp(scattered), conversion},
+        {"JPEG compression", buildBmp(jpeg), conversion},
+        {"24-bit picture over 1 GiB", withField32(withField32(good, 18, 20000), 22, 20000), memory},
+        {"largest width and height", withField32(withField32(good, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF), memory},
+        {"largest top-down height", withField32(good, 22, 0x80000000), memory},
+    };
+    for (const FailureCase& c : cases) {
+        LoadOutcome outcome = load(c.bytes);
+        EXPECT_FALSE(outcome.loaded) << c.name;
+        EXPECT_EQ(outcome.texts, std::vector<std::string>{c.text}) << c.name;
+    }
+}
+
+TEST_F(LoadRgbImage, ReportsAFileThatCannotBeOpenedWithItsName) {
+    LoadOutcome missing = loadFile();
+    EXPECT_FALSE(missing.loaded);
+    EXPECT_EQ(missing.texts, std::vector<std::string>{"Failed to open DIB file " + path + ".\n"});
+
+    LoadOutcome empty = load({});
+    EXPECT_EQ(empty.texts, std::vector<std::string>{"Failed to open DIB file " + path + ".\n"});
+
+    std::string longName = directory + "/" + std::string(250, 'n') + ".BMP";
+    shownTexts().clear();
+    EXPECT_EQ(loadRgbImage(longName.c_str()), nullptr);
+    ASSERT_EQ(shownTexts().size(), 1u);
+    EXPECT_EQ(shownTexts()[0].text, ("Failed to open DIB file " + longName).substr(0, 255));
+}
+
+TEST_F(LoadRgbImage, ShowsNothingWhilePopupsAreOff) {
+    errorPopupsEnabled = 0;
+    EXPECT_FALSE(loadFile().loaded);
+    LoadOutcome unknown = load(withField32(buildBmp(picture(1, 1, 24, {{0}})), 14, 124));
+    EXPECT_FALSE(unknown.loaded);
+    EXPECT_TRUE(unknown.texts.empty());
+    EXPECT_TRUE(shownTexts().empty());
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+// korvil: shows KORVIL.BMP from the current directory at twice its size.
+
+#include <GL/glut.h>
+
+#include "viewer/globals.h"
+#include "viewer/handlers.h"
+
+int main(int argc, char** argv) {
+    // The picture is loaded before any window exists, so that a failure's
+    // message box comes first.
+    image = loadRgbImage(imageFileName);
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
+    glutInitWindowSize(windowWidth, windowHeight);
+    glutInitWindowPosition(50, 50);
+    glutCreateWindow(windowTitle);
+    glutDisplayFunc(display);
+    glutReshapeFunc(reshape);
+    glutMainLoop();
+}
