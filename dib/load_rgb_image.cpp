@@ -9,6 +9,7 @@
 #include "dib/error_texts.h"
 #include "dib/little_endian.h"
 #include "dib/normalized_dib.h"
+#include "dib/rgb_repack.h"
 #include "platform/dib_conversion.h"
 #include "platform/file_view.h"
 #include "platform/memory_blocks.h"
@@ -29,23 +30,6 @@ struct LoadResources {
     uint8_t* outputPixels;
     RgbImage* record;
 };
-
-// Red, green, blue bytes from the 24-bit picture's blue, green, red rows,
-// dropping the padding at the end of each row.
-void repackRows(const Rgb24Picture* picture, uint8_t* output) {
-    const uint8_t* row = picture->bits;
-    for (int32_t y = 0; y < picture->height; ++y) {
-        const uint8_t* source = row;
-        for (int32_t x = 0; x < picture->width; ++x) {
-            output[0] = source[2];
-            output[1] = source[1];
-            output[2] = source[0];
-            source += 3;
-            output += 3;
-        }
-        row += picture->rowStride;
-    }
-}
 
 // Obtains, one after another, what the load needs, and reports the first
 // failure; the caller releases whatever was obtained.
