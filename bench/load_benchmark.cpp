@@ -1,0 +1,317 @@
+// Times loadRgbImage on generated pictures, side by side with the floor (a
+// warm copy of the result's number of bytes) and with two other readers of
+// the format: stb_image asking for 3 channels, and SDL2 loading the file and
+// converting it to 24-bit RGB. After the runs it prints a table of times,
+// megabytes of result per second and the ratios between them.
+//
+// The pictures are written to a temporary folder at start and removed at the
+// end. Google Benchmark's flags apply, e.g. --benchmark_repetitions=5 (the
+// table then uses the medians) or --benchmark_filter=rgb24.
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <stb_image.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/bench_pictures.h"
+#include "dib/dib.h"
+
+namespace {
+
+// A picture the benchmarks load, and what each reader made of it.
+struct BenchPicture {
+    std::string name;
+    int32_t width;
+    int32_t height;
+    uint16_t bitCount;
+    uint32_t compression;
+    std::string path;
+    std::string check;  // whether the loader's result matches a peer's
+};
+
+enum class Reader { loader, floor, stbImage, sdl2 };
+const char* const readerNames[] = {"loader", "floor", "stb_image", "sdl2"};
+
+uint64_t resultBytes(const BenchPicture& picture) {
+    return uint64_t{static_cast<uint32_t>(picture.width)} * static_cast<uint32_t>(picture.height) * 3;
+}
+
+long minorFaults() {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The result of each reader as packed R, G, B rows, bottom row first; empty
+// when the reader failed.
+std::vector<uint8_t> loaderPixels(const BenchPicture& picture) {
+    std::vector<uint8_t> pixels;
+    if (RgbImage* image = loadRgbImage(picture.path.c_str())) {
+        pixels.assign(image->pixels, image->pixels + resultBytes(picture));
+        free(image->pixels);
+        free(image);
+    }
+    return pixels;
+}
+
+std::vector<uint8_t> stbPixels(const BenchPicture& picture) {
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0, channels = 0;
+    if (uint8_t* top = stbi_load(picture.path.c_str(), &width, &height, &channels, 3)) {
+        size_t rowBytes = size_t{static_cast<uint32_t>(width)} * 3;
+        for (int y = height - 1; y >= 0; --y) pixels.insert(pixels.end(), top + y * rowBytes, top + (y + 1) * rowBytes);
+        stbi_image_free(top);
+    }
+    return pixels;
+}
+
+std::vector<uint8_t> sdlPixels(const BenchPicture& picture) {
+    std::vector<uint8_t> pixels;
+    SDL_Surface* loaded = SDL_LoadBMP(picture.path.c_str());
+    if (loaded == nullptr) return pixels;
+    if (SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0)) {
+        const uint8_t* top = static_cast<const uint8_t*>(rgb->pixels);
+        for (int y = rgb->h - 1; y >= 0; --y) {
+            pixels.insert(pixels.end(), top + y * rgb->pitch, top + y * rgb->pitch + rgb->w * 3);
+        }
+        SDL_FreeSurface(rgb);
+    }
+    SDL_FreeSurface(loaded);
+    return pixels;
+}
+
+// Compares the loader's result with the first peer that reads the picture.
+std::string checkAgainstPeers(const BenchPicture& picture) {
+    std::vector<uint8_t> loaded = loaderPixels(picture);
+    if (loaded.empty()) return "loader fails";
+    std::vector<uint8_t> peer = stbPixels(picture);
+    const char* peerName = "stb_image";
+    if (peer.empty()) peer = sdlPixels(picture), peerName = "sdl2";
+    if (peer.empty()) return "no peer reads it";
+    return std::string(loaded == peer ? "same as " : "DIFFERS from ") + peerName;
+}
+
+void countResult(benchmark::State& state, const BenchPicture& picture, long faultsBefore) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * resultBytes(picture)));
+    state.counters["faults"] =
+        benchmark::Counter(static_cast<double>(minorFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
+}
+
+void benchLoader(benchmark::State& state, const BenchPicture* picture) {
+    long faultsBefore = minorFaults();
+    for (auto _ : state) {
+        RgbImage* image = loadRgbImage(picture->path.c_str());
+        if (image == nullptr) {
+            state.SkipWithError("loadRgbImage fails on this picture");
+            break;
+        }
+        benchmark::DoNotOptimize(image->pixels);
+        free(image->pixels);
+        free(image);
+    }
+    countResult(state, *picture, faultsBefore);
+}
+
+void benchFloor(benchmark::State& state, const BenchPicture* picture) {
+    size_t size = resultBytes(*picture);
+    std::vector<uint8_t> source(size, 0x5A), destination(size, 0);
+    long faultsBefore = minorFaults();
+    for (auto _ : state) {
+        memcpy(destination.data(), source.data(), size);
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+    countResult(state, *picture, faultsBefore);
+}
+
+void benchStbImage(benchmark::State& state, const BenchPicture* picture) {
+    long faultsBefore = minorFaults();
+    for (auto _ : state) {
+        int width = 0, height = 0, channels = 0;
+        uint8_t* pixels = stbi_load(picture->path.c_str(), &width, &height, &channels, 3);
+        if (pixels == nullptr) {
+            state.SkipWithError((std::string("stb_image: ") + stbi_failure_reason()).c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(pixels);
+        stbi_image_free(pixels);
+    }
+    countResult(state, *picture, faultsBefore);
+}
+
+void benchSdl2(benchmark::State& state, const BenchPicture* picture) {
+    long faultsBefore = minorFaults();
+    for (auto _ : state) {
+        SDL_Surface* loaded = SDL_LoadBMP(picture->path.c_str());
+        SDL_Surface* rgb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0) : nullptr;
+        if (rgb == nullptr) {
+            SDL_FreeSurface(loaded);
+            state.SkipWithError((std::string("SDL2: ") + SDL_GetError()).c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(rgb->pixels);
+        SDL_FreeSurface(rgb);
+        SDL_FreeSurface(loaded);
+    }
+    countResult(state, *picture, faultsBefore);
+}
+
+std::string benchmarkName(Reader reader, const BenchPicture& picture) {
+    return std::string(readerNames[static_cast<int>(reader)]) + "/" + picture.name;
+}
+
+// One time per benchmark name: the median of the repetitions when there
+// are several, else the run's own time. Failed runs are remembered too.
+struct Timing {
+    double milliseconds = NAN;
+    std::string failure;
+};
+
+// Shows each run as the console does and keeps its time for the table.
+class RecordingReporter : public benchmark::ConsoleReporter {
+   public:
+    std::map<std::string, Timing> timings;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            std::string name = run.run_name.function_name;
+            Timing& timing = timings[name];
+            if (run.error_occurred) {
+                timing.failure = run.error_message;
+            } else if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median"
+                                                         : std::isnan(timing.milliseconds)) {
+                timing.milliseconds = run.GetAdjustedRealTime() * millisecondsPerUnit(run.time_unit);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+   private:
+    static double millisecondsPerUnit(benchmark::TimeUnit unit) {
+        switch (unit) {
+            case benchmark::kNanosecond: return 1e-6;
+            case benchmark::kMicrosecond: return 1e-3;
+            case benchmark::kMillisecond: return 1.0;
+            case benchmark::kSecond: return 1e3;
+        }
+        return NAN;
+    }
+};
+
+std::string formatTime(const Timing& timing) {
+    if (!std::isnan(timing.milliseconds)) {
+        char text[32];
+        snprintf(text, sizeof text, "%9.2f", timing.milliseconds);
+        return text;
+    }
+    return timing.failure.empty() ? "        -" : "  fails  ";
+}
+
+std::string formatRatio(double ratio) {
+    if (std::isnan(ratio)) return "      -";
+    char text[32];
+    snprintf(text, sizeof text, "%6.1fx", ratio);
+    return text;
+}
+
+// The summary: times in milliseconds, the loader's result in MB/s, how many
+// times faster the loader is than each peer, and how many times the floor
+// it takes; then whether the targets hold.
+void printSummary(const std::vector<BenchPicture>& pictures, const RecordingReporter& reporter) {
+    printf("\nSummary (ms per load, medians when repeated; speed-up = peer time / loader time)\n");
+    printf("%-22s %9s %8s %9s %9s %9s %9s %9s %9s  %-8s %s\n", "picture", "loader", "MB/s", "floor", "stb_image",
+           "sdl2", "vs stb", "vs sdl2", "/floor", "target", "check");
+    for (const BenchPicture& picture : pictures) {
+        auto timing = [&](Reader reader) {
+            auto found = reporter.timings.find(benchmarkName(reader, picture));
+            return found == reporter.timings.end() ? Timing{} : found->second;
+        };
+        Timing loader = timing(Reader::loader), floor = timing(Reader::floor);
+        Timing stb = timing(Reader::stbImage), sdl = timing(Reader::sdl2);
+        if (std::isnan(loader.milliseconds) && loader.failure.empty()) continue;  // filtered out
+        double megabytesPerSecond = resultBytes(picture) / 1e6 / (loader.milliseconds / 1e3);
+        double versusStb = stb.milliseconds / loader.milliseconds;
+        double versusSdl = sdl.milliseconds / loader.milliseconds;
+        double overFloor = loader.milliseconds / floor.milliseconds;
+
+        // 24 bits at 4096 x 4096: 10x both peers, within 8x the floor. The
+        // others at 4096 x 4096: 10x the fastest peer that reads them.
+        std::string target = "-";
+        bool square4096 = picture.width == 4096 && picture.height == 4096;
+        if (square4096 && picture.bitCount == 24) {
+            target = versusStb >= 10 && versusSdl >= 10 && overFloor <= 8 ? "met" : "MISSED";
+        } else if (square4096) {
+            double fastestPeer = std::fmin(stb.milliseconds, sdl.milliseconds);  // ignores a failed one
+            target = !std::isnan(fastestPeer) && fastestPeer / loader.milliseconds >= 10 ? "met" : "MISSED";
+        }
+        printf("%-22s %s %8.0f %s %s %s %s %s %s  %-8s %s\n", picture.name.c_str(), formatTime(loader).c_str(),
+               megabytesPerSecond, formatTime(floor).c_str(), formatTime(stb).c_str(), formatTime(sdl).c_str(),
+               formatRatio(versusStb).c_str(), formatRatio(versusSdl).c_str(), formatRatio(overFloor).c_str(),
+               target.c_str(), picture.check.c_str());
+    }
+}
+
+bool writePicture(const BenchPicture& picture) {
+    Bytes bytes = picture.compression == BI_RLE8 ? makeRle8Bmp(picture.width, picture.height)
+                                                 : makeNoiseBmp(picture.width, picture.height, picture.bitCount);
+    return writeBytes(picture.path, bytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    errorPopupsEnabled = 0;
+
+    char folderPattern[] = "/tmp/korvil-bench-XXXXXX";
+    if (mkdtemp(folderPattern) == nullptr) {
+        perror("mkdtemp");
+        return 1;
+    }
+    std::string folder = folderPattern;
+    std::vector<BenchPicture> pictures = {
+        {"rgb24_4096x4096", 4096, 4096, 24, BI_RGB, "", ""}, {"rgb24_3001x2001", 3001, 2001, 24, BI_RGB, "", ""},
+        {"pal1_4096x4096", 4096, 4096, 1, BI_RGB, "", ""},   {"pal8_4096x4096", 4096, 4096, 8, BI_RGB, "", ""},
+        {"rgb32_4096x4096", 4096, 4096, 32, BI_RGB, "", ""}, {"rle8_4096x4096", 4096, 4096, 8, BI_RLE8, "", ""},
+    };
+    bool written = true;
+    for (BenchPicture& picture : pictures) {
+        picture.path = folder + "/" + picture.name + ".bmp";
+        written = written && writePicture(picture);
+        picture.check = checkAgainstPeers(picture);
+    }
+
+    if (written) {
+        for (const BenchPicture& picture : pictures) {
+            auto add = [&](Reader reader, void (*function)(benchmark::State&, const BenchPicture*)) {
+                benchmark::RegisterBenchmark(benchmarkName(reader, picture).c_str(), function, &picture)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+            };
+            add(Reader::loader, benchLoader);
+            add(Reader::floor, benchFloor);
+            add(Reader::stbImage, benchStbImage);
+            add(Reader::sdl2, benchSdl2);
+        }
+        RecordingReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        printSummary(pictures, reporter);
+    } else {
+        fprintf(stderr, "cannot write the pictures to %s\n", folder.c_str());
+    }
+
+    for (const BenchPicture& picture : pictures) unlink(picture.path.c_str());
+    rmdir(folder.c_str());
+    benchmark::Shutdown();
+    return written ? 0 : 1;
+}
