@@ -55,12 +55,15 @@ void loadInto(const char* fileName, LoadResources* load) {
         return;
     }
 
+    // The 40-byte info header or the 12-byte core header, held whole by the file.
     uint32_t headerSize = readField32(infoHeader, headerAvailable, 0);
-    if (headerSize != infoHeaderSize || headerAvailable < headerSize) {
+    if ((headerSize != infoHeaderSize && headerSize != coreHeaderSize) || headerAvailable < headerSize) {
         showErrorText(unknownFormatText);
         return;
     }
-    uint64_t tablesSize = normalizeInfoHeader(infoHeader, headerAvailable, colorCount, load->normalizedDib);
+    uint64_t tablesSize = headerSize == infoHeaderSize
+                              ? normalizeInfoHeader(infoHeader, headerAvailable, colorCount, load->normalizedDib)
+                              : normalizeCoreHeader(infoHeader, headerAvailable, colorCount, load->normalizedDib);
     if (tablesSize == 0) {
         showErrorText(conversionErrorText);
         return;

@@ -30,8 +30,7 @@ uint16_t dibColorCount(const uint8_t* infoHeader, uint64_t available) {
     return colorCountForBitCount(readField16(infoHeader, available, 14));
 }
 
-uint64_t normalizeInfoHeader(const uint8_t* infoHeader, uint64_t available, uint16_t colorCount,
-                             NormalizedDib* dib) {
+uint64_t normalizeInfoHeader(const uint8_t* infoHeader, uint64_t available, uint16_t colorCount, NormalizedDib* dib) {
     BitmapInfoHeader* header = &dib->header;
     header->biSize = infoHeaderSize;
     header->biWidth = static_cast<int32_t>(readField32(infoHeader, available, 4));
@@ -55,6 +54,31 @@ uint64_t normalizeInfoHeader(const uint8_t* infoHeader, uint64_t available, uint
     }
     if (hasMasks) tableOffset += sizeof dib->colorMasks;
     memcpy(dib->colors, infoHeader + tableOffset, sizeof(RgbQuad) * colorCount);
+    return tablesEnd;
+}
+
+uint64_t normalizeCoreHeader(const uint8_t* coreHeader, uint64_t available, uint16_t colorCount, NormalizedDib* dib) {
+    uint64_t tablesEnd = coreHeaderSize + uint64_t{3} * colorCount;
+    if (tablesEnd > available) return 0;
+
+    BitmapInfoHeader* header = &dib->header;
+    header->biSize = infoHeaderSize;
+    header->biWidth = readField16(coreHeader, available, 4);
+    header->biHeight = readField16(coreHeader, available, 6);
+    header->biPlanes = readField16(coreHeader, available, 8);
+    header->biBitCount = readField16(coreHeader, available, 10);
+    header->biCompression = BI_RGB;
+    header->biSizeImage = 0;
+    header->biXPelsPerMeter = 0;
+    header->biYPelsPerMeter = 0;
+    header->biClrUsed = colorCount;
+    header->biClrImportant = colorCount;
+    memset(dib->colorMasks, 0, sizeof dib->colorMasks);
+
+    const uint8_t* entry = coreHeader + coreHeaderSize;
+    for (uint16_t index = 0; index < colorCount; ++index, entry += 3) {
+        dib->colors[index] = RgbQuad{entry[0], entry[1], entry[2], 0};
+    }
     return tablesEnd;
 }
 

@@ -33,8 +33,15 @@ uint16_t dibColorCount(const uint8_t* infoHeader, uint64_t available);
 // holds whole, with its masks (BI_BITFIELDS) and `colorCount` colour entries.
 // Returns the bytes the header and its tables take, or 0 when the tables run
 // past the file's end.
-uint64_t normalizeInfoHeader(const uint8_t* infoHeader, uint64_t available, uint16_t colorCount,
-                             NormalizedDib* dib);
+uint64_t normalizeInfoHeader(const uint8_t* infoHeader, uint64_t available, uint16_t colorCount, NormalizedDib* dib);
+
+// Fills `dib` from the 12-byte core header at `coreHeader`, which the file
+// holds whole: its 16-bit unsigned width and height, its planes and bit
+// count, no compression, the colour count as biClrUsed and biClrImportant,
+// and its `colorCount` 3-byte colour entries widened to 4 bytes. Returns the
+// bytes the header and its colour table take, or 0 when the table runs past
+// the file's end.
+uint64_t normalizeCoreHeader(const uint8_t* coreHeader, uint64_t available, uint16_t colorCount, NormalizedDib* dib);
 
 // Fills in what the header left at 0: biSizeImage from the dimensions and bit
 // count (rows not rounded), biClrUsed from the colour count.

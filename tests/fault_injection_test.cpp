@@ -1,13 +1,14 @@
 // Each acquisition of a load failing in turn: its one text, no picture, and
 // nothing left behind.
 
+#include "platform/fault_injection.h"
+
 #include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 
-#include "platform/fault_injection.h"
 #include "tests/support/load_fixture.h"
 
 namespace {
@@ -20,11 +21,12 @@ int countEntries(const char* directory) {
     return count;
 }
 
-int countMappings() {
+// Mappings of `path` (heap blocks left behind are the leak checker's).
+int countMappingsOf(const std::string& path) {
     std::ifstream maps("/proc/self/maps");
     std::string line;
     int count = 0;
-    while (std::getline(maps, line)) ++count;
+    while (std::getline(maps, line)) count += line.find(path) != std::string::npos;
     return count;
 }
 
@@ -54,7 +56,6 @@ TEST_F(FaultInjection, EachAcquisitionFailingGivesItsTextAndLeavesNothingBehind)
         {"record", "Out of memory."},
     };
     const int descriptorsBefore = countEntries("/proc/self/fd");
-    const int mappingsBefore = countMappings();
     int number = 1;
     for (const auto& acquisition : acquisitions) {
         failingAcquisitionCountdown = number++;
@@ -62,7 +63,7 @@ TEST_F(FaultInjection, EachAcquisitionFailingGivesItsTextAndLeavesNothingBehind)
         EXPECT_FALSE(outcome.loaded) << acquisition.acquisition;
         EXPECT_EQ(outcome.texts, std::vector<std::string>{acquisition.text}) << acquisition.acquisition;
         EXPECT_EQ(countEntries("/proc/self/fd"), descriptorsBefore) << acquisition.acquisition;
-        EXPECT_EQ(countMappings(), mappingsBefore) << acquisition.acquisition;
+        EXPECT_EQ(countMappingsOf(path), 0) << acquisition.acquisition;
     }
 
     // With one acquisition more than the load makes, it loads.
