@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/rle_decoding.h"
+
 namespace {
 
 // A colour as the 24-bit picture stores it: blue | green << 8 | red << 16.
@@ -170,6 +172,8 @@ int32_t convertToRgb24(Rgb24Picture* picture, int32_t lineCount, const uint8_t* 
     switch (header->biCompression) {
         case BI_RGB:
         case BI_BITFIELDS: return convertUncompressed(picture, lineCount, pixels, available, source);
+        case BI_RLE8:
+        case BI_RLE4: return decodeRunLengthToRgb24(picture, lineCount, pixels, available, source);
         default: return 0;
     }
 }

@@ -15,7 +15,9 @@
 //
 // Reads colour tables of 1, 2, 4 and 8 bits; 16 bits as 5-5-5; 24 bits; 32
 // bits as 8-8-8 with the top byte ignored; and 16 and 32 bits with any three
-// contiguous BI_BITFIELDS masks. A colour index with no entry present is black.
+// contiguous BI_BITFIELDS masks; and 8- and 4-bit run-length streams (BI_RLE8,
+// BI_RLE4), stored bottom-up, whose unwritten pixels stay black. A colour index
+// with no entry present is black.
 //
 // Returns the number of rows converted, or 0 when the source cannot be
 // converted: another encoding, data that runs past `available`, or a picture
