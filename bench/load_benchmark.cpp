@@ -1,8 +1,11 @@
 // Times loadRgbImage on generated pictures, side by side with the floor (a
 // warm copy of the result's number of bytes) and with two other readers of
 // the format: stb_image asking for 3 channels, and SDL2 loading the file and
-// converting it to 24-bit RGB. After the runs it prints a table of times,
-// megabytes of result per second and the ratios between them.
+// converting it to 24-bit RGB. A second floor, fresh_floor, is the least any
+// load that converts into a 24-bit picture and then repacks it must do: get
+// two blocks of the result's size new from the system (on huge pages, as the
+// loader does) and fill each with one copy. After the runs it prints a table
+// of times, megabytes of result per second and the ratios between them.
 //
 // The pictures are written to a temporary folder at start and removed at the
 // end. Google Benchmark's flags apply, e.g. --benchmark_repetitions=5 (the
@@ -11,6 +14,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <stb_image.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -38,8 +42,8 @@ struct BenchPicture {
     std::string check;  // whether the loader's result matches a peer's
 };
 
-enum class Reader { loader, floor, stbImage, sdl2 };
-const char* const readerNames[] = {"loader", "floor", "stb_image", "sdl2"};
+enum class Reader { loader, floor, freshFloor, stbImage, sdl2 };
+const char* const readerNames[] = {"loader", "floor", "fresh_floor", "stb_image", "sdl2"};
 
 uint64_t resultBytes(const BenchPicture& picture) {
     return uint64_t{static_cast<uint32_t>(picture.width)} * static_cast<uint32_t>(picture.height) * 3;
@@ -133,6 +137,38 @@ void benchFloor(benchmark::State& state, const BenchPicture* picture) {
     countResult(state, *picture, faultsBefore);
 }
 
+// `size` bytes new from the system on 2 MiB huge pages; release with free.
+uint8_t* newHugePageBlock(size_t size) {
+    constexpr size_t hugePageBytes = size_t{2} << 20;
+    size_t wholePages = (size + hugePageBytes - 1) / hugePageBytes * hugePageBytes;
+    void* block = nullptr;
+    if (posix_memalign(&block, hugePageBytes, wholePages) != 0) return nullptr;
+    madvise(block, wholePages, MADV_HUGEPAGE);
+    return static_cast<uint8_t*>(block);
+}
+
+void benchFreshFloor(benchmark::State& state, const BenchPicture* picture) {
+    size_t size = resultBytes(*picture);
+    std::vector<uint8_t> source(size, 0x5A);
+    long faultsBefore = minorFaults();
+    for (auto _ : state) {
+        uint8_t* picturePixels = newHugePageBlock(size);
+        uint8_t* resultPixels = picturePixels ? newHugePageBlock(size) : nullptr;
+        if (resultPixels == nullptr) {
+            free(picturePixels);
+            state.SkipWithError("out of memory");
+            break;
+        }
+        memcpy(picturePixels, source.data(), size);
+        memcpy(resultPixels, picturePixels, size);
+        benchmark::DoNotOptimize(resultPixels);
+        benchmark::ClobberMemory();
+        free(picturePixels);
+        free(resultPixels);
+    }
+    countResult(state, *picture, faultsBefore);
+}
+
 void benchStbImage(benchmark::State& state, const BenchPicture* picture) {
     long faultsBefore = minorFaults();
     for (auto _ : state) {
@@ -207,56 +243,67 @@ class RecordingReporter : public benchmark::ConsoleReporter {
     }
 };
 
-std::string formatTime(const Timing& timing) {
+std::string formatTime(const Timing& timing, int width) {
+    char text[32];
     if (!std::isnan(timing.milliseconds)) {
-        char text[32];
-        snprintf(text, sizeof text, "%9.2f", timing.milliseconds);
-        return text;
+        snprintf(text, sizeof text, "%*.2f", width, timing.milliseconds);
+    } else {
+        snprintf(text, sizeof text, "%*s", width, timing.failure.empty() ? "-" : "fails");
     }
-    return timing.failure.empty() ? "        -" : "  fails  ";
+    return text;
 }
 
-std::string formatRatio(double ratio) {
-    if (std::isnan(ratio)) return "      -";
+std::string formatRatio(double ratio, int width) {
     char text[32];
-    snprintf(text, sizeof text, "%6.1fx", ratio);
+    if (std::isnan(ratio)) {
+        snprintf(text, sizeof text, "%*s", width, "-");
+    } else {
+        snprintf(text, sizeof text, "%*.1fx", width - 1, ratio);
+    }
     return text;
 }
 
 // The summary: times in milliseconds, the loader's result in MB/s, how many
-// times faster the loader is than each peer, and how many times the floor
-// it takes; then whether the targets hold.
+// times faster the loader is than each peer, how many times each floor it
+// takes, and the largest speed-up over the fastest peer that a load of this
+// structure could reach here (fastest peer / fresh floor); then whether the
+// targets hold and whether the loader's pixels match a peer's.
 void printSummary(const std::vector<BenchPicture>& pictures, const RecordingReporter& reporter) {
-    printf("\nSummary (ms per load, medians when repeated; speed-up = peer time / loader time)\n");
-    printf("%-22s %9s %8s %9s %9s %9s %9s %9s %9s  %-8s %s\n", "picture", "loader", "MB/s", "floor", "stb_image",
-           "sdl2", "vs stb", "vs sdl2", "/floor", "target", "check");
+    printf(
+        "\nSummary: ms per load (medians when repeated); \"vs\" = peer time / loader time; \"/\" = loader time / "
+        "floor time;\nreachable = fastest peer / fresh_floor\n");
+    printf("%-16s %8s %6s %7s %7s %9s %8s %7s %7s %6s %6s %9s  %-6s %s\n", "picture", "loader", "MB/s", "floor",
+           "fresh", "stb_image", "sdl2", "vs stb", "vs sdl2", "/floor", "/fresh", "reachable", "target", "check");
     for (const BenchPicture& picture : pictures) {
         auto timing = [&](Reader reader) {
             auto found = reporter.timings.find(benchmarkName(reader, picture));
             return found == reporter.timings.end() ? Timing{} : found->second;
         };
-        Timing loader = timing(Reader::loader), floor = timing(Reader::floor);
+        Timing loader = timing(Reader::loader), floor = timing(Reader::floor), fresh = timing(Reader::freshFloor);
         Timing stb = timing(Reader::stbImage), sdl = timing(Reader::sdl2);
         if (std::isnan(loader.milliseconds) && loader.failure.empty()) continue;  // filtered out
         double megabytesPerSecond = resultBytes(picture) / 1e6 / (loader.milliseconds / 1e3);
         double versusStb = stb.milliseconds / loader.milliseconds;
         double versusSdl = sdl.milliseconds / loader.milliseconds;
-        double overFloor = loader.milliseconds / floor.milliseconds;
+        double fastestPeer = std::fmin(stb.milliseconds, sdl.milliseconds);  // ignores a failed one
 
         // 24 bits at 4096 x 4096: 10x both peers, within 8x the floor. The
         // others at 4096 x 4096: 10x the fastest peer that reads them.
         std::string target = "-";
         bool square4096 = picture.width == 4096 && picture.height == 4096;
         if (square4096 && picture.bitCount == 24) {
-            target = versusStb >= 10 && versusSdl >= 10 && overFloor <= 8 ? "met" : "MISSED";
+            bool met = versusStb >= 10 && versusSdl >= 10 && loader.milliseconds <= 8 * floor.milliseconds;
+            target = met ? "met" : "MISSED";
         } else if (square4096) {
-            double fastestPeer = std::fmin(stb.milliseconds, sdl.milliseconds);  // ignores a failed one
-            target = !std::isnan(fastestPeer) && fastestPeer / loader.milliseconds >= 10 ? "met" : "MISSED";
+            target = fastestPeer / loader.milliseconds >= 10 ? "met" : "MISSED";
         }
-        printf("%-22s %s %8.0f %s %s %s %s %s %s  %-8s %s\n", picture.name.c_str(), formatTime(loader).c_str(),
-               megabytesPerSecond, formatTime(floor).c_str(), formatTime(stb).c_str(), formatTime(sdl).c_str(),
-               formatRatio(versusStb).c_str(), formatRatio(versusSdl).c_str(), formatRatio(overFloor).c_str(),
-               target.c_str(), picture.check.c_str());
+        printf("%-16s %8s %6.0f %7s %7s %9s %8s %7s %7s %6s %6s %9s  %-6s %s\n", picture.name.c_str(),
+               formatTime(loader, 8).c_str(), megabytesPerSecond, formatTime(floor, 7).c_str(),
+               formatTime(fresh, 7).c_str(), formatTime(stb, 9).c_str(), formatTime(sdl, 8).c_str(),
+               formatRatio(versusStb, 7).c_str(), formatRatio(versusSdl, 7).c_str(),
+               formatRatio(loader.milliseconds / floor.milliseconds, 6).c_str(),
+               formatRatio(loader.milliseconds / fresh.milliseconds, 6).c_str(),
+               formatRatio(fastestPeer / fresh.milliseconds, 9).c_str(), target.c_str(), picture.check.c_str());
     }
 }
 
@@ -300,6 +347,7 @@ int main(int argc, char** argv) {
             };
             add(Reader::loader, benchLoader);
             add(Reader::floor, benchFloor);
+            add(Reader::freshFloor, benchFreshFloor);
             add(Reader::stbImage, benchStbImage);
             add(Reader::sdl2, benchSdl2);
         }
