@@ -1,0 +1,39 @@
+#include "tests/e2e/expected_frame.h"
+
+#include <cstdio>
+
+Frame expectedFrame(const PictureRows& picture, int windowWidth, int windowHeight, int cornerX, int cornerY) {
+    Frame frame;
+    frame.width = windowWidth;
+    frame.height = windowHeight;
+    frame.pixels.assign(static_cast<size_t>(windowWidth) * windowHeight, 0x000000);
+    for (size_t row = 0; row < picture.size(); ++row) {
+        for (size_t column = 0; column < picture[row].size(); ++column) {
+            for (int cell = 0; cell < 4; ++cell) {
+                int x = cornerX + 2 * static_cast<int>(column) + cell % 2;
+                int yFromBottom = cornerY + 2 * static_cast<int>(row) + cell / 2;
+                if (x >= windowWidth || yFromBottom >= windowHeight) continue;  // clipped
+                frame.pixels[static_cast<size_t>(windowHeight - 1 - yFromBottom) * windowWidth + x] =
+                    picture[row][column];
+            }
+        }
+    }
+    return frame;
+}
+
+std::string describeDifference(const Frame& expected, const Frame& actual) {
+    char text[200];
+    if (expected.width != actual.width || expected.height != actual.height) {
+        snprintf(text, sizeof text, "window is %d x %d, expected %d x %d", actual.width, actual.height, expected.width,
+                 expected.height);
+        return text;
+    }
+    size_t differing = 0, first = 0;
+    for (size_t i = 0; i < expected.pixels.size(); ++i) {
+        if (expected.pixels[i] != actual.pixels[i] && differing++ == 0) first = i;
+    }
+    if (differing == 0) return "";
+    snprintf(text, sizeof text, "%zu pixels differ, the first at (%zu, %zu) from the top left: 0x%06X, expected 0x%06X",
+             differing, first % expected.width, first / expected.width, actual.pixels[first], expected.pixels[first]);
+    return text;
+}

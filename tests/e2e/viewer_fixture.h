@@ -1,0 +1,79 @@
+// Runs the built korvil under a private Xvfb, in a temporary folder that
+// holds the KORVIL.BMP a test built, and stops both after the test whatever
+// its outcome.
+#pragma once
+
+// GoogleTest comes before Xlib (through virtual_display.h), whose macros
+// None and Bool would break its headers.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/e2e/child_process.h"
+#include "tests/e2e/expected_frame.h"
+#include "tests/e2e/polling.h"
+#include "tests/e2e/virtual_display.h"
+#include "tests/support/bmp_builder.h"
+
+class ViewerTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "korvil-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "no temporary folder";
+        folder_ = pattern;
+        std::string problem;
+        ASSERT_TRUE(startVirtualDisplay(&display_, &problem)) << problem;
+    }
+
+    void TearDown() override {
+        stopChild(&viewer_);
+        stopVirtualDisplay(&display_);
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    }
+
+    // Starts korvil with `pictureFile` as its KORVIL.BMP, or with none when
+    // it is empty.
+    void startViewer(const Bytes& pictureFile) {
+        if (!pictureFile.empty()) {
+            ASSERT_TRUE(writeBytes(folder_ + "/KORVIL.BMP", pictureFile));
+        }
+        ChildSetup setup;
+        setup.arguments = {KORVIL_PROGRAM};
+        setup.workingDirectory = folder_;
+        setup.display = display_.name;
+        setup.outputFile = folder_ + "/korvil.log";
+        viewer_ = startChild(setup);
+        ASSERT_GT(viewer_.pid, 0) << "korvil did not start";
+    }
+
+    // What korvil wrote to its standard output and error.
+    std::string viewerOutput() {
+        std::ifstream log(folder_ + "/korvil.log");
+        std::stringstream text;
+        text << log.rdbuf();
+        return text.str();
+    }
+
+    bool waitForWindow(const std::string& title, TopLevelWindow* window) {
+        return waitUntil([&] { return findWindow(display_.connection, title, true, window); });
+    }
+
+    // Waits until the window shows `expected`; else tells how it differs.
+    std::string waitForFrame(Window window, const Frame& expected) {
+        std::string difference = "the window could not be read";
+        waitUntil([&] {
+            Frame actual;
+            if (grabWindow(display_.connection, window, &actual)) difference = describeDifference(expected, actual);
+            return difference.empty();
+        });
+        return difference;
+    }
+
+    VirtualDisplay display_;
+    ChildProcess viewer_;
+    std::string folder_;
+};

@@ -1,0 +1,104 @@
+// The built viewer in a real X server: its window, the picture as the window
+// shows it, and what a missing picture looks like to the user.
+
+#include "tests/e2e/viewer_fixture.h"
+
+namespace {
+
+// Every pixel a colour of its own (for up to 256 x 256), none of them black.
+PictureRows distinctColours(int width, int height) {
+    PictureRows rows(height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t blue = 0x80 | ((x + 3 * y) & 0x7F);
+            rows[y].push_back((x & 0xFF) << 16 | (y & 0xFF) << 8 | blue);
+        }
+    }
+    return rows;
+}
+
+Bytes bitmapFile(const PictureRows& rows) {
+    DibContents dib;
+    dib.width = static_cast<int32_t>(rows[0].size());
+    dib.height = static_cast<int32_t>(rows.size());
+    dib.pixels = packRows(rows, 24);
+    return buildBmp(dib);
+}
+
+TEST_F(ViewerTest, OpensWindowTitledKorvilAt50x50Sized600x400) {
+    startViewer(bitmapFile(distinctColours(5, 3)));
+    TopLevelWindow window;
+    ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
+    EXPECT_EQ(window.x, 50);
+    EXPECT_EQ(window.y, 50);
+    EXPECT_EQ(window.width, 600);
+    EXPECT_EQ(window.height, 400);
+}
+
+struct PictureCase {
+    const char* name;
+    int width;
+    int height;
+};
+
+void PrintTo(const PictureCase& picture, std::ostream* out) { *out << picture.width << " x " << picture.height; }
+
+class PictureOnScreenTest : public ViewerTest, public ::testing::WithParamInterface<PictureCase> {};
+
+// Twice its size, its lower-left corner at window pixel (120, 80), upright,
+// exact colours, black around it and cut off by the window's edges.
+TEST_P(PictureOnScreenTest, ShowsPictureDoubledFromCornerAt120x80) {
+    PictureRows picture = distinctColours(GetParam().width, GetParam().height);
+    startViewer(bitmapFile(picture));
+    TopLevelWindow window;
+    ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
+    EXPECT_EQ(waitForFrame(window.id, expectedFrame(picture, 600, 400, 120, 80)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PictureOnScreenTest,
+                         ::testing::Values(PictureCase{"RowsOf21BytesWithoutShear", 7, 5},
+                                           PictureCase{"RowsOf15Bytes", 5, 4},
+                                           PictureCase{"ClippedAtTopAndRight", 256, 256}),
+                         [](const ::testing::TestParamInfo<PictureCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(ViewerTest, ResizeMovesCornerToTwentyPercentAndKeepsZoom) {
+    PictureRows picture = distinctColours(128, 96);  // 256 x 192 on screen
+    startViewer(bitmapFile(picture));
+    TopLevelWindow window;
+    ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
+    ASSERT_EQ(waitForFrame(window.id, expectedFrame(picture, 600, 400, 120, 80)), "");
+
+    // No window manager: the server applies the new size as asked.
+    XResizeWindow(display_.connection, window.id, 300, 200);
+    XFlush(display_.connection);
+    EXPECT_EQ(waitForFrame(window.id, expectedFrame(picture, 300, 200, 60, 40)), "");
+}
+
+TEST_F(ViewerTest, MissingPictureShowsErrorBoxBeforeWindowThenBlackWindow) {
+    startViewer({});
+    TopLevelWindow box;
+    ASSERT_TRUE(waitForWindow("Error", &box)) << viewerOutput();
+    TopLevelWindow korvil;
+    EXPECT_FALSE(findWindow(display_.connection, "KORVIL", false, &korvil)) << "the window opened before the box";
+
+    // No window manager: the keyboard follows the pointer onto the box.
+    std::string centreX = std::to_string(box.x + box.width / 2), centreY = std::to_string(box.y + box.height / 2);
+    ASSERT_TRUE(runTool({XDOTOOL_PROGRAM, "mousemove", centreX, centreY, "key", "Return"}, display_.name));
+    ASSERT_TRUE(waitUntil([&] { return !findWindow(display_.connection, "Error", false, &box); }))
+        << "Return did not dismiss the box";
+
+    ASSERT_TRUE(waitForWindow("KORVIL", &korvil)) << viewerOutput();
+    EXPECT_EQ(waitForFrame(korvil.id, expectedFrame({}, 600, 400, 0, 0)), "");
+    // Painting again without a picture, at another size, keeps it black and
+    // the viewer running.
+    XResizeWindow(display_.connection, korvil.id, 300, 200);
+    XFlush(display_.connection);
+    EXPECT_EQ(waitForFrame(korvil.id, expectedFrame({}, 300, 200, 0, 0)), "");
+    EXPECT_TRUE(isRunning(&viewer_)) << viewerOutput();
+    // The text went to the box, not to the console.
+    EXPECT_EQ(viewerOutput().find("Failed to open DIB file"), std::string::npos) << viewerOutput();
+}
+
+}  // namespace

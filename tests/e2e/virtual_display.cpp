@@ -1,0 +1,134 @@
+#include "tests/e2e/virtual_display.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "tests/e2e/polling.h"
+
+namespace {
+
+// Windows come and go under the tests' feet; a request about one that has
+// just gone must not end the test process (Xlib's default handler would).
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// The display number Xvfb writes to `descriptor` once it listens on it.
+bool readDisplayNumber(int descriptor, std::string* number) {
+    std::string text;
+    bool complete = waitUntil([&] {
+        pollfd ready = {descriptor, POLLIN, 0};
+        if (poll(&ready, 1, 0) <= 0) return false;
+        char buffer[16];
+        ssize_t count = read(descriptor, buffer, sizeof buffer);
+        if (count <= 0) return true;  // the server exited
+        text.append(buffer, static_cast<size_t>(count));
+        return text.find('\n') != std::string::npos;
+    });
+    if (!complete || text.find('\n') == std::string::npos) return false;
+    *number = text.substr(0, text.find('\n'));
+    return true;
+}
+
+std::string textProperty(Display* connection, Window window, Atom property) {
+    Atom type;
+    int format;
+    unsigned long count, remaining;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(connection, window, property, 0, 1024, False, AnyPropertyType, &type, &format, &count,
+                           &remaining, &data) == Success &&
+        data != nullptr) {
+        if (format == 8) text.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+    }
+    return text;
+}
+
+}  // namespace
+
+bool startVirtualDisplay(VirtualDisplay* display, std::string* problem) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+        *problem = "no pipe for Xvfb's display number";
+        return false;
+    }
+    ChildSetup setup;
+    setup.arguments = {XVFB_PROGRAM, "-displayfd", std::to_string(channel[1]), "-screen", "0", "1024x768x24",
+                       "-nolisten",  "tcp"};
+    setup.inheritedDescriptor = channel[1];
+    display->server = startChild(setup);
+    close(channel[1]);
+    std::string number;
+    bool announced = display->server.pid > 0 && readDisplayNumber(channel[0], &number);
+    close(channel[0]);
+    if (!announced) {
+        *problem = "Xvfb did not announce a display number";
+        return false;
+    }
+    display->name = ":" + number;
+    XSetErrorHandler(ignoreXError);
+    if (!waitUntil([&] { return (display->connection = XOpenDisplay(display->name.c_str())) != nullptr; })) {
+        *problem = "Xvfb on " + display->name + " accepts no connection";
+        return false;
+    }
+    return true;
+}
+
+void stopVirtualDisplay(VirtualDisplay* display) {
+    if (display->connection != nullptr) XCloseDisplay(display->connection);
+    display->connection = nullptr;
+    stopChild(&display->server);
+}
+
+std::vector<TopLevelWindow> listTopLevelWindows(Display* connection) {
+    std::vector<TopLevelWindow> windows;
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(connection, DefaultRootWindow(connection), &root, &parent, &children, &count)) return windows;
+    Atom netWmName = XInternAtom(connection, "_NET_WM_NAME", False);
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(connection, children[i], &attributes)) continue;  // just gone
+        TopLevelWindow window;
+        window.id = children[i];
+        window.title = textProperty(connection, children[i], netWmName);
+        if (window.title.empty()) window.title = textProperty(connection, children[i], XA_WM_NAME);
+        window.x = attributes.x + attributes.border_width;
+        window.y = attributes.y + attributes.border_width;
+        window.width = attributes.width;
+        window.height = attributes.height;
+        window.viewable = attributes.map_state == IsViewable;
+        windows.push_back(window);
+    }
+    if (children != nullptr) XFree(children);
+    return windows;
+}
+
+bool findWindow(Display* connection, const std::string& title, bool viewableOnly, TopLevelWindow* found) {
+    for (const TopLevelWindow& window : listTopLevelWindows(connection)) {
+        if (window.title == title && (window.viewable || !viewableOnly)) {
+            *found = window;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool grabWindow(Display* connection, Window window, Frame* frame) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(connection, window, &attributes) || attributes.map_state != IsViewable) return false;
+    XImage* image = XGetImage(connection, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    frame->width = attributes.width;
+    frame->height = attributes.height;
+    frame->pixels.resize(static_cast<size_t>(frame->width) * frame->height);
+    for (int y = 0; y < frame->height; ++y) {
+        for (int x = 0; x < frame->width; ++x) {
+            // A depth-24 TrueColor visual: red, green, blue in the low 24 bits.
+            frame->pixels[static_cast<size_t>(y) * frame->width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
+        }
+    }
+    XDestroyImage(image);
+    return true;
+}
