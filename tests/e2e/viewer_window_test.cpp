@@ -63,6 +63,28 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PictureOnScreenTest,
                              return std::string(info.param.name);
                          });
 
+TEST_F(ViewerTest, ShowsCoreHeaderPictureAtTheSamePlaceAndSize) {
+    // 8 bits a pixel, its 3-byte colour table holding the distinct colours.
+    PictureRows picture = distinctColours(16, 16);
+    DibContents dib;
+    dib.coreHeader = true;
+    dib.width = 16;
+    dib.height = 16;
+    dib.bitCount = 8;
+    PictureRows indices(16);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            dib.palette.push_back(picture[y][x]);
+            indices[y].push_back(16 * y + x);
+        }
+    }
+    dib.pixels = packRows(indices, 8);
+    startViewer(buildBmp(dib));
+    TopLevelWindow window;
+    ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
+    EXPECT_EQ(waitForFrame(window.id, expectedFrame(picture, 600, 400, 120, 80)), "");
+}
+
 TEST_F(ViewerTest, ResizeMovesCornerToTwentyPercentAndKeepsZoom) {
     PictureRows picture = distinctColours(128, 96);  // 256 x 192 on screen
     startViewer(bitmapFile(picture));
