@@ -3,13 +3,15 @@
 // the format: stb_image asking for 3 channels, and SDL2 loading the file and
 // converting it to 24-bit RGB. A second floor, fresh_floor, is the least any
 // load that converts into a 24-bit picture and then repacks it must do: get
-// two blocks of the result's size new from the system (on huge pages, as the
-// loader does) and fill each with one copy. After the runs it prints a table
+// two blocks of the result's size new from the system (as the loader gets
+// them) and fill each with one copy. After the runs it prints a table
 // of times, megabytes of result per second and the ratios between them.
 //
 // The pictures are written to a temporary folder at start and removed at the
 // end. Google Benchmark's flags apply, e.g. --benchmark_repetitions=5 (the
-// table then uses the medians) or --benchmark_filter=rgb24.
+// table then uses the medians) or --benchmark_filter=rgb24; and --cold times
+// loads that each come after a pause, as at a viewer's start (see
+// pauseBeforeColdLoad).
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -47,6 +49,24 @@ const char* const readerNames[] = {"loader", "floor", "fresh_floor", "stb_image"
 
 uint64_t resultBytes(const BenchPicture& picture) {
     return uint64_t{static_cast<uint32_t>(picture.width)} * static_cast<uint32_t>(picture.height) * 3;
+}
+
+// With --cold, every load (and fresh floor) comes after a pause of
+// coldPauseMilliseconds, timed out, and each benchmark makes coldLoads of
+// them, one a repetition, so that the table shows their median:
+// memory then is as a single load at a viewer's start finds it. On a
+// virtual machine whose host takes freed memory back after a second or
+// two, memory touched right after it was freed (as in a tight loop) costs
+// far less than memory touched later.
+bool coldMode = false;
+constexpr unsigned coldPauseMilliseconds = 2500;
+constexpr int coldLoads = 5;
+
+void pauseBeforeColdLoad(benchmark::State& state) {
+    if (!coldMode) return;
+    state.PauseTiming();
+    usleep(coldPauseMilliseconds * 1000);
+    state.ResumeTiming();
 }
 
 long minorFaults() {
@@ -113,6 +133,7 @@ void countResult(benchmark::State& state, const BenchPicture& picture, long faul
 void benchLoader(benchmark::State& state, const BenchPicture* picture) {
     long faultsBefore = minorFaults();
     for (auto _ : state) {
+        pauseBeforeColdLoad(state);
         RgbImage* image = loadRgbImage(picture->path.c_str());
         if (image == nullptr) {
             state.SkipWithError("loadRgbImage fails on this picture");
@@ -137,13 +158,15 @@ void benchFloor(benchmark::State& state, const BenchPicture* picture) {
     countResult(state, *picture, faultsBefore);
 }
 
-// `size` bytes new from the system on 2 MiB huge pages; release with free.
-uint8_t* newHugePageBlock(size_t size) {
-    constexpr size_t hugePageBytes = size_t{2} << 20;
-    size_t wholePages = (size + hugePageBytes - 1) / hugePageBytes * hugePageBytes;
-    void* block = nullptr;
-    if (posix_memalign(&block, hugePageBytes, wholePages) != 0) return nullptr;
-    madvise(block, wholePages, MADV_HUGEPAGE);
+// `size` bytes new from the system, all pages faulted in at once, as the
+// loader gets its large blocks; release with free.
+uint8_t* newPrefaultedBlock(size_t size) {
+    void* block = malloc(size);
+    if (block == nullptr) return nullptr;
+    const uintptr_t pageBytes = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    uintptr_t start = (reinterpret_cast<uintptr_t>(block) + pageBytes - 1) / pageBytes * pageBytes;
+    uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) / pageBytes * pageBytes;
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
     return static_cast<uint8_t*>(block);
 }
 
@@ -152,8 +175,9 @@ void benchFreshFloor(benchmark::State& state, const BenchPicture* picture) {
     std::vector<uint8_t> source(size, 0x5A);
     long faultsBefore = minorFaults();
     for (auto _ : state) {
-        uint8_t* picturePixels = newHugePageBlock(size);
-        uint8_t* resultPixels = picturePixels ? newHugePageBlock(size) : nullptr;
+        pauseBeforeColdLoad(state);
+        uint8_t* picturePixels = newPrefaultedBlock(size);
+        uint8_t* resultPixels = picturePixels ? newPrefaultedBlock(size) : nullptr;
         if (resultPixels == nullptr) {
             free(picturePixels);
             state.SkipWithError("out of memory");
@@ -172,6 +196,7 @@ void benchFreshFloor(benchmark::State& state, const BenchPicture* picture) {
 void benchStbImage(benchmark::State& state, const BenchPicture* picture) {
     long faultsBefore = minorFaults();
     for (auto _ : state) {
+        pauseBeforeColdLoad(state);
         int width = 0, height = 0, channels = 0;
         uint8_t* pixels = stbi_load(picture->path.c_str(), &width, &height, &channels, 3);
         if (pixels == nullptr) {
@@ -187,6 +212,7 @@ void benchStbImage(benchmark::State& state, const BenchPicture* picture) {
 void benchSdl2(benchmark::State& state, const BenchPicture* picture) {
     long faultsBefore = minorFaults();
     for (auto _ : state) {
+        pauseBeforeColdLoad(state);
         SDL_Surface* loaded = SDL_LoadBMP(picture->path.c_str());
         SDL_Surface* rgb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0) : nullptr;
         if (rgb == nullptr) {
@@ -316,6 +342,13 @@ bool writePicture(const BenchPicture& picture) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--cold") != 0) continue;
+        coldMode = true;
+        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        break;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     errorPopupsEnabled = 0;
@@ -341,9 +374,11 @@ int main(int argc, char** argv) {
     if (written) {
         for (const BenchPicture& picture : pictures) {
             auto add = [&](Reader reader, void (*function)(benchmark::State&, const BenchPicture*)) {
-                benchmark::RegisterBenchmark(benchmarkName(reader, picture).c_str(), function, &picture)
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime();
+                benchmark::internal::Benchmark* added =
+                    benchmark::RegisterBenchmark(benchmarkName(reader, picture).c_str(), function, &picture)
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseRealTime();
+                if (coldMode && reader != Reader::floor) added->Iterations(1)->Repetitions(coldLoads);
             };
             add(Reader::loader, benchLoader);
             add(Reader::floor, benchFloor);

@@ -1,6 +1,7 @@
 #include "platform/memory_blocks.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,10 +10,22 @@
 
 namespace {
 
-// Blocks from this size on start on a 2 MiB boundary and ask for transparent
-// huge pages: one page fault then brings in 2 MiB instead of 4 KiB, which for
-// a picture of tens of megabytes saves thousands of faults.
-constexpr size_t hugePageBytes = size_t{2} << 20;
+// Blocks from this size on are faulted in whole when allocated: one call
+// has the kernel fill in all their pages, instead of one page fault for each
+// 4 KiB page as the first write reaches it.
+constexpr size_t prefaultedBlockBytes = size_t{1} << 20;
+
+void prefaultBlock(void* block, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t pageBytes = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    uintptr_t start = (reinterpret_cast<uintptr_t>(block) + pageBytes - 1) / pageBytes * pageBytes;
+    uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) / pageBytes * pageBytes;
+    // Where the kernel lacks it, the pages come on first write as usual.
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)block, (void)size;
+#endif
+}
 
 }  // namespace
 
@@ -30,13 +43,7 @@ void releaseBlock(void* block) { free(block); }
 
 void* allocateFromHeap(size_t size) {
     if (acquisitionMustFail()) return nullptr;
-    if (size < hugePageBytes) return malloc(size);
-    // Whole huge pages, so that the last one is not left to 4 KiB pages;
-    // free releases the block as any other.
-    size_t wholePages = size + (hugePageBytes - 1 - (size - 1) % hugePageBytes);
-    if (wholePages < size) return nullptr;
-    void* block = nullptr;
-    if (posix_memalign(&block, hugePageBytes, wholePages) != 0) return nullptr;
-    madvise(block, wholePages, MADV_HUGEPAGE);
+    void* block = malloc(size);
+    if (block != nullptr && size >= prefaultedBlockBytes) prefaultBlock(block, size);
     return block;
 }

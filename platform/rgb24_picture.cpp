@@ -1,6 +1,7 @@
 #include "platform/rgb24_picture.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,30 +10,23 @@
 
 namespace {
 
-// Pixel memory from this size on comes straight from the system, which hands
-// out pages already zero-filled, in whole 2 MiB huge pages on a 2 MiB
-// boundary: a page fault then brings in 2 MiB instead of 4 KiB. Smaller
-// pictures come from the heap.
-constexpr uint64_t hugePageBytes = uint64_t{2} << 20;
+// Pixel memory from this size on is faulted in whole when created: one call
+// has the kernel fill in all its pages, instead of one page fault for each
+// 4 KiB page as the conversion first writes it. calloc takes large blocks
+// straight from the system, already zero-filled, and clears only memory it
+// reuses.
+constexpr uint64_t prefaultedPixelBytes = uint64_t{1} << 20;
 
-uint64_t mappedPixelBytes(uint64_t byteCount) {
-    return (byteCount + hugePageBytes - 1) / hugePageBytes * hugePageBytes;
-}
-
-// `length` (a multiple of hugePageBytes) zero-filled bytes at a 2 MiB
-// boundary, or null.
-uint8_t* mapZeroedPixels(uint64_t length) {
-    uint64_t reserved = length + hugePageBytes;
-    void* mapped = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) return nullptr;
-    uintptr_t mappedStart = reinterpret_cast<uintptr_t>(mapped);
-    uintptr_t start = (mappedStart + hugePageBytes - 1) / hugePageBytes * hugePageBytes;
-    uint64_t head = start - mappedStart;
-    uint64_t tail = reserved - head - length;
-    if (head != 0) munmap(mapped, head);
-    if (tail != 0) munmap(reinterpret_cast<void*>(start + length), tail);
-    madvise(reinterpret_cast<void*>(start), length, MADV_HUGEPAGE);
-    return reinterpret_cast<uint8_t*>(start);
+void prefaultPixels(uint8_t* bits, uint64_t byteCount) {
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t pageBytes = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    uintptr_t start = (reinterpret_cast<uintptr_t>(bits) + pageBytes - 1) / pageBytes * pageBytes;
+    uintptr_t end = (reinterpret_cast<uintptr_t>(bits) + byteCount) / pageBytes * pageBytes;
+    // Where the kernel lacks it, the pages come on first write as usual.
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)bits, (void)byteCount;
+#endif
 }
 
 }  // namespace
@@ -53,12 +47,12 @@ Rgb24Picture* createRgb24Picture(const BitmapInfoHeader* description, uint8_t** 
     picture->rowStride = rowStride;
     picture->bits = nullptr;
     if (!empty) {
-        picture->bits = byteCount >= hugePageBytes ? mapZeroedPixels(mappedPixelBytes(byteCount))
-                                                   : static_cast<uint8_t*>(calloc(1, byteCount));
+        picture->bits = static_cast<uint8_t*>(calloc(1, byteCount));
         if (picture->bits == nullptr) {
             free(picture);
             return nullptr;
         }
+        if (byteCount >= prefaultedPixelBytes) prefaultPixels(picture->bits, byteCount);
     }
     *bits = picture->bits;
     return picture;
@@ -66,11 +60,6 @@ Rgb24Picture* createRgb24Picture(const BitmapInfoHeader* description, uint8_t** 
 
 void deleteRgb24Picture(Rgb24Picture* picture) {
     if (picture == nullptr) return;
-    uint64_t byteCount = picture->rowStride * static_cast<uint64_t>(picture->height);
-    if (byteCount >= hugePageBytes) {
-        munmap(picture->bits, mappedPixelBytes(byteCount));
-    } else {
-        free(picture->bits);
-    }
+    free(picture->bits);
     free(picture);
 }
