@@ -4,12 +4,10 @@
 
 #include <cstring>
 
+#include "platform/packed_palette.h"
 #include "platform/rle_decoding.h"
 
 namespace {
-
-// A colour as the 24-bit picture stores it: blue | green << 8 | red << 16.
-using PackedColor = uint32_t;
 
 // One colour channel of a BI_BITFIELDS pixel: its mask, where it starts, and
 // for fields of up to 16 bits a table from field value to 0-255.
@@ -42,24 +40,6 @@ struct ConversionTables {
     uint8_t channelShuffle[16];
     ChannelField channels[3];  // red, green, blue
 };
-
-inline void storePixel(uint8_t* destination, PackedColor color) {
-    destination[0] = static_cast<uint8_t>(color);
-    destination[1] = static_cast<uint8_t>(color >> 8);
-    destination[2] = static_cast<uint8_t>(color >> 16);
-}
-
-// The palette: entries the source holds, black for every index beyond them.
-void buildPalette(const NormalizedDib* source, ConversionTables* tables) {
-    uint32_t present = source->header.biClrUsed & 0xFFFF;
-    if (present > 256) present = 256;
-    for (uint32_t index = 0; index < 256; ++index) {
-        const RgbQuad* entry = &source->colors[index];
-        tables->palette[index] = index < present ? PackedColor{entry->rgbBlue} | PackedColor{entry->rgbGreen} << 8 |
-                                                       PackedColor{entry->rgbRed} << 16
-                                                 : 0;
-    }
-}
 
 // A field of n bits holding v becomes round(v * 255 / (2^n - 1)).
 inline uint8_t scaleFieldValue(uint64_t value, uint64_t largestValue) {
@@ -202,7 +182,7 @@ bool prepareUncompressed(const NormalizedDib* source, ConversionTables* tables) 
         case 4:
         case 8:
             if (header->biCompression != BI_RGB) return false;
-            buildPalette(source, tables);
+            buildPalette(source, tables->palette);
             tables->rowConversion = header->biBitCount == 8 ? RowConversion::palette8 : RowConversion::paletteBytes;
             if (header->biBitCount != 8) buildPaletteBytes(header->biBitCount, tables);
             return true;

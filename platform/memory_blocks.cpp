@@ -8,27 +8,6 @@
 
 #include "platform/fault_injection.h"
 
-namespace {
-
-// Blocks from this size on are faulted in whole when allocated: one call
-// has the kernel fill in all their pages, instead of one page fault for each
-// 4 KiB page as the first write reaches it.
-constexpr size_t prefaultedBlockBytes = size_t{1} << 20;
-
-void prefaultBlock(void* block, size_t size) {
-#ifdef MADV_POPULATE_WRITE
-    const uintptr_t pageBytes = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    uintptr_t start = (reinterpret_cast<uintptr_t>(block) + pageBytes - 1) / pageBytes * pageBytes;
-    uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) / pageBytes * pageBytes;
-    // Where the kernel lacks it, the pages come on first write as usual.
-    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-#else
-    (void)block, (void)size;
-#endif
-}
-
-}  // namespace
-
 void* allocateFixedBlock(size_t size) {
     if (acquisitionMustFail()) return nullptr;
     return malloc(size);
@@ -44,6 +23,19 @@ void releaseBlock(void* block) { free(block); }
 void* allocateFromHeap(size_t size) {
     if (acquisitionMustFail()) return nullptr;
     void* block = malloc(size);
-    if (block != nullptr && size >= prefaultedBlockBytes) prefaultBlock(block, size);
+    if (block != nullptr) prefaultLargeBlock(block, size);
     return block;
+}
+
+void prefaultLargeBlock(void* block, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    if (size < size_t{1} << 20) return;
+    const uintptr_t pageBytes = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    uintptr_t start = (reinterpret_cast<uintptr_t>(block) + pageBytes - 1) / pageBytes * pageBytes;
+    uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) / pageBytes * pageBytes;
+    // Where the kernel lacks it, the pages come on first write as usual.
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)block, (void)size;
+#endif
 }

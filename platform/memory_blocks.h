@@ -15,3 +15,9 @@ void releaseBlock(void* block);
 // A block from the general-purpose heap, uninitialised, that the caller owns
 // and releases with free. Null when refused.
 void* allocateFromHeap(size_t size);
+
+// Has the kernel fill in all pages of a block of `size` bytes at once, where
+// the block is large enough for that to pay (1 MiB or more), instead of one
+// page fault for each 4 KiB page as the first write reaches it. The block's
+// contents are unchanged.
+void prefaultLargeBlock(void* block, size_t size);

@@ -1,35 +1,10 @@
 #include "platform/rgb24_picture.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 
 #include "platform/fault_injection.h"
-
-namespace {
-
-// Pixel memory from this size on is faulted in whole when created: one call
-// has the kernel fill in all its pages, instead of one page fault for each
-// 4 KiB page as the conversion first writes it. calloc takes large blocks
-// straight from the system, already zero-filled, and clears only memory it
-// reuses.
-constexpr uint64_t prefaultedPixelBytes = uint64_t{1} << 20;
-
-void prefaultPixels(uint8_t* bits, uint64_t byteCount) {
-#ifdef MADV_POPULATE_WRITE
-    const uintptr_t pageBytes = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    uintptr_t start = (reinterpret_cast<uintptr_t>(bits) + pageBytes - 1) / pageBytes * pageBytes;
-    uintptr_t end = (reinterpret_cast<uintptr_t>(bits) + byteCount) / pageBytes * pageBytes;
-    // Where the kernel lacks it, the pages come on first write as usual.
-    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-#else
-    (void)bits, (void)byteCount;
-#endif
-}
-
-}  // namespace
+#include "platform/memory_blocks.h"
 
 Rgb24Picture* createRgb24Picture(const BitmapInfoHeader* description, uint8_t** bits) {
     if (acquisitionMustFail() || description->biHeight < 0) return nullptr;
@@ -52,7 +27,9 @@ Rgb24Picture* createRgb24Picture(const BitmapInfoHeader* description, uint8_t** 
             free(picture);
             return nullptr;
         }
-        if (byteCount >= prefaultedPixelBytes) prefaultPixels(picture->bits, byteCount);
+        // Its pages are faulted in now, their zeros kept, rather than one by
+        // one as the conversion reaches them.
+        prefaultLargeBlock(picture->bits, byteCount);
     }
     *bits = picture->bits;
     return picture;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/packed_palette.h"
+
 // How the decoder writes fast: it only ever moves forward through the
 // picture's memory (runs go right, rows go up), so every byte from its
 // position (the cursor) on is still unwritten and must end up 0 unless a later
@@ -12,9 +14,6 @@
 // picture's end, where a block would not fit, runs are stored pixel by pixel.
 
 namespace {
-
-// A colour as the 24-bit picture stores it: blue | green << 8 | red << 16.
-using PackedColor = uint32_t;
 
 // Colours are stored as little-endian words whose low three bytes are the
 // pixel.
@@ -37,23 +36,8 @@ struct RunLengthTables {
     uint64_t pixelPairs[256];
 };
 
-inline void storePixel(uint8_t* destination, PackedColor color) {
-    destination[0] = static_cast<uint8_t>(color);
-    destination[1] = static_cast<uint8_t>(color >> 8);
-    destination[2] = static_cast<uint8_t>(color >> 16);
-}
-
 void buildTables(const NormalizedDib* source, int bitsPerPixel, RunLengthTables* tables) {
-    uint32_t present = source->header.biClrUsed & 0xFFFF;
-    if (present > 256) present = 256;
-    for (uint32_t index = 0; index < 256; ++index) {
-        tables->palette[index] = 0;
-        if (index < present) {
-            const RgbQuad* entry = &source->colors[index];
-            tables->palette[index] =
-                PackedColor{entry->rgbBlue} | PackedColor{entry->rgbGreen} << 8 | PackedColor{entry->rgbRed} << 16;
-        }
-    }
+    buildPalette(source, tables->palette);
     for (uint32_t value = 0; value < 256; ++value) {
         PackedColor first = tables->palette[bitsPerPixel == 8 ? value : value >> 4];
         PackedColor second = tables->palette[bitsPerPixel == 8 ? value : value & 0xF];
