@@ -1,0 +1,82 @@
+// Every uncompressed encoding over every row width from 1 to 40, which takes
+// the row converters through both their wide steps and their pixel-by-pixel
+// ends, against colours worked out here one pixel at a time.
+
+#include <gtest/gtest.h>
+
+#include "tests/support/load_fixture.h"
+
+namespace {
+
+struct Encoding {
+    const char* name;
+    uint16_t bitCount;
+    uint32_t compression;
+    std::vector<uint32_t> masks;  // red, green, blue; also the implied ones
+    uint32_t colorsPresent;       // palette entries the file holds
+};
+
+uint32_t scaledField(uint32_t pixel, uint32_t mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) ++shift;
+    uint64_t largest = mask >> shift, value = (pixel & mask) >> shift;
+    return static_cast<uint32_t>((value * 255 * 2 + largest) / (2 * largest));
+}
+
+uint32_t paletteColor(uint32_t index) { return (index * 0x2F1D0B + 0x405060) & 0xFFFFFF; }
+
+uint32_t expectedColor(const Encoding& encoding, uint32_t value) {
+    if (encoding.bitCount <= 8) return value < encoding.colorsPresent ? paletteColor(value) : 0;
+    if (encoding.bitCount == 24) return value;
+    const std::vector<uint32_t>& masks = encoding.masks;
+    return scaledField(value, masks[0]) << 16 | scaledField(value, masks[1]) << 8 | scaledField(value, masks[2]);
+}
+
+using RowConversion = LoaderTest;
+
+TEST_F(RowConversion, EveryEncodingAtEveryWidthFrom1To40) {
+    const Encoding encodings[] = {
+        {"1-bit", 1, 0, {}, 2},
+        {"2-bit", 2, 0, {}, 3},
+        {"4-bit", 4, 0, {}, 11},
+        {"8-bit", 8, 0, {}, 200},
+        {"16-bit 5-5-5", 16, 0, {0x7C00, 0x03E0, 0x001F}, 0},
+        {"16-bit 5-6-5", 16, 3, {0xF800, 0x07E0, 0x001F}, 0},
+        {"24-bit", 24, 0, {}, 0},
+        {"32-bit", 32, 0, {0xFF0000, 0x00FF00, 0x0000FF}, 0},
+        {"32-bit bytes reversed", 32, 3, {0x000000FF, 0x0000FF00, 0x00FF0000}, 0},
+        {"32-bit bytes, top and empty", 32, 3, {0xFF000000, 0x000000FF, 0}, 0},
+        {"32-bit 10-10-10", 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF}, 0},
+    };
+    uint32_t seed = 12345;
+    for (const Encoding& encoding : encodings) {
+        const uint64_t valueCount = encoding.bitCount >= 32 ? uint64_t{1} << 32 : uint64_t{1} << encoding.bitCount;
+        for (int width = 1; width <= 40; ++width) {
+            std::vector<std::vector<uint32_t>> rows(2);
+            std::vector<uint32_t> expected;
+            for (std::vector<uint32_t>& row : rows) {
+                for (int x = 0; x < width; ++x) {
+                    seed = seed * 1103515245 + 12345;
+                    uint32_t value = static_cast<uint32_t>((seed ^ seed >> 13) % valueCount);
+                    row.push_back(value);
+                    expected.push_back(expectedColor(encoding, value));
+                }
+            }
+            DibContents dib;
+            dib.width = width;
+            dib.height = 2;
+            dib.bitCount = encoding.bitCount;
+            dib.compression = encoding.compression;
+            if (encoding.compression == 3) dib.masks = encoding.masks;
+            for (uint32_t index = 0; index < encoding.colorsPresent; ++index) dib.palette.push_back(paletteColor(index));
+            dib.colorsUsed = encoding.colorsPresent;
+            dib.pixels = packRows(rows, encoding.bitCount);
+            LoadOutcome outcome = load(buildBmp(dib));
+            ASSERT_TRUE(outcome.loaded) << encoding.name << ", width " << width;
+            ASSERT_EQ(outcome.colors, expected) << encoding.name << ", width " << width;
+        }
+    }
+}
+
+}  // namespace
