@@ -26,7 +26,6 @@ struct LoadResources {
     NormalizedDib* normalizedDib;
     BitmapInfoHeader* destinationHeader;
     Rgb24Picture* picture;
-    uint8_t* pictureBits;
     uint8_t* outputPixels;
     RgbImage* record;
 };
@@ -89,7 +88,7 @@ void loadInto(const char* fileName, LoadResources* load) {
     destination->biCompression = BI_RGB;
     destination->biSizeImage = static_cast<uint32_t>(outputSize);
 
-    load->picture = createRgb24Picture(destination, &load->pictureBits);
+    load->picture = createRgb24Picture(destination);
     if (load->picture == nullptr) {
         showErrorText(outOfMemoryText);
         return;
@@ -122,7 +121,7 @@ void loadInto(const char* fileName, LoadResources* load) {
 }  // namespace
 
 RgbImage* loadRgbImage(const char* fileName) {
-    LoadResources load = {closedFileView, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    LoadResources load = {closedFileView, false, nullptr, nullptr, nullptr, nullptr, nullptr};
     loadInto(fileName, &load);
 
     deleteRgb24Picture(load.picture);

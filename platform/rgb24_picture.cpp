@@ -6,7 +6,7 @@
 #include "platform/fault_injection.h"
 #include "platform/memory_blocks.h"
 
-Rgb24Picture* createRgb24Picture(const BitmapInfoHeader* description, uint8_t** bits) {
+Rgb24Picture* createRgb24Picture(const BitmapInfoHeader* description) {
     if (acquisitionMustFail() || description->biHeight < 0) return nullptr;
     int64_t width = description->biWidth;
     int64_t height = description->biHeight;
@@ -31,7 +31,6 @@ Rgb24Picture* createRgb24Picture(const BitmapInfoHeader* description, uint8_t** 
         // one as the conversion reaches them.
         prefaultLargeBlock(picture->bits, byteCount);
     }
-    *bits = picture->bits;
     return picture;
 }
 

@@ -19,10 +19,10 @@ struct Rgb24Picture {
 constexpr uint64_t largestRgb24PictureBytes = uint64_t{1} << 30;
 
 // Creates the picture described by `description` (its width and its
-// non-negative height) and yields the address of its pixel memory through
-// `bits`. A picture with no pixels (a width or height of 0 or less) has none.
-// Null when refused, and for a picture larger than largestRgb24PictureBytes.
-Rgb24Picture* createRgb24Picture(const BitmapInfoHeader* description, uint8_t** bits);
+// non-negative height). A picture with no pixels (a width or height of 0 or
+// less) has no pixel memory. Null when refused, and for a picture larger
+// than largestRgb24PictureBytes.
+Rgb24Picture* createRgb24Picture(const BitmapInfoHeader* description);
 
 // Releases the picture and its pixel memory; does nothing for null.
 void deleteRgb24Picture(Rgb24Picture* picture);

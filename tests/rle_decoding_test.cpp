@@ -157,8 +157,7 @@ TEST(RunLengthDecoding, ReadsNothingPastTheBytesPresentWhereverTheStreamIsCut) {
             BitmapInfoHeader description = {40, width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
             for (const Bytes& stream : streams) {
                 for (size_t cut = 1; cut <= stream.size(); ++cut) {
-                    uint8_t* bits = nullptr;
-                    Rgb24Picture* picture = createRgb24Picture(&description, &bits);
+                    Rgb24Picture* picture = createRgb24Picture(&description);
                     ASSERT_NE(picture, nullptr);
                     NormalizedDib* source = static_cast<NormalizedDib*>(calloc(1, normalizedDibSize(4)));
                     source->header = description;
