@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/memory_blocks.h"
 #include "platform/packed_palette.h"
 #include "platform/rle_decoding.h"
 
@@ -245,6 +246,9 @@ int32_t convertUncompressed(Rgb24Picture* picture, int32_t lineCount, const uint
     const uint64_t lastRowBytes = (rowBits + 7) / 8;
     if (rowStride * (sourceRows - 1) + lastRowBytes > available) return 0;
 
+    // Every row will be written: have their pages faulted in at once rather
+    // than one by one as the rows reach them.
+    prefaultLargeBlock(picture->bits, static_cast<uint64_t>(lineCount) * picture->rowStride);
     const bool haveSsse3 = __builtin_cpu_supports("ssse3");
     for (int32_t line = 0; line < lineCount; ++line) {
         uint64_t sourceRow = header->biHeight < 0 ? sourceRows - 1 - line : static_cast<uint64_t>(line);

@@ -27,9 +27,6 @@ Rgb24Picture* createRgb24Picture(const BitmapInfoHeader* description) {
             free(picture);
             return nullptr;
         }
-        // Its pages are faulted in now, their zeros kept, rather than one by
-        // one as the conversion reaches them.
-        prefaultLargeBlock(picture->bits, byteCount);
     }
     return picture;
 }
