@@ -20,9 +20,7 @@ int main(int argc, char** argv) {
         for (int x = 0; x < dib.width; ++x) {
             bool frame = x < 4 || y < 4 || x >= dib.width - 4 || y >= dib.height - 4;
             double angle = std::atan2(y - dib.height / 2.0, x - dib.width / 2.0);
-            auto wave = [&](double phase) {
-                return static_cast<uint32_t>(127.5 + 127.5 * std::cos(angle + phase));
-            };
+            auto wave = [&](double phase) { return static_cast<uint32_t>(127.5 + 127.5 * std::cos(angle + phase)); };
             uint32_t red = wave(0.0), green = wave(2.094), blue = wave(4.189);
             row.push_back(frame ? 0xFFFFFF : blue | green << 8 | red << 16);
         }

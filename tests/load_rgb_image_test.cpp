@@ -58,8 +58,8 @@ struct EncodingCase {
 };
 
 EncodingCase encodingCase(const char* name, int32_t width, uint16_t bitCount, uint32_t compression,
-                          std::vector<uint32_t> tables, std::vector<uint32_t> values,
-                          std::vector<uint32_t> expected, uint32_t colorsUsed = 0) {
+                          std::vector<uint32_t> tables, std::vector<uint32_t> values, std::vector<uint32_t> expected,
+                          uint32_t colorsUsed = 0) {
     EncodingCase c{name, picture(width, 1, bitCount, {values}), expected};
     c.dib.compression = compression;
     c.dib.colorsUsed = colorsUsed;
@@ -82,8 +82,8 @@ TEST_F(LoadRgbImage, ConvertsEachEncodingToExactColors) {
                      {0xFFFFFF, 0x550000, 0x002400}),
         encodingCase("24-bit", 2, 24, 0, {}, {0x123456, 0xFEDCBA}, {0x123456, 0xFEDCBA}),
         encodingCase("32-bit, top byte ignored", 2, 32, 0, {}, {0xAABBCCDD, 0x00010203}, {0xBBCCDD, 0x010203}),
-        encodingCase("32-bit 10-10-10 masks", 2, 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF},
-                     {0x3FFFFC01, 0x20080200}, {0xFFFF00, 0x808080}),
+        encodingCase("32-bit 10-10-10 masks", 2, 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF}, {0x3FFFFC01, 0x20080200},
+                     {0xFFFF00, 0x808080}),
         encodingCase("32-bit masks, a 32-bit field and an empty one", 2, 32, 3, {0xFFFFFFFF, 0, 0},
                      {0x80000000, 0xFFFFFFFF}, {0x800000, 0xFF0000}),
     };

@@ -69,7 +69,8 @@ TEST_F(RowConversion, EveryEncodingAtEveryWidthFrom1To40) {
             dib.bitCount = encoding.bitCount;
             dib.compression = encoding.compression;
             if (encoding.compression == 3) dib.masks = encoding.masks;
-            for (uint32_t index = 0; index < encoding.colorsPresent; ++index) dib.palette.push_back(paletteColor(index));
+            for (uint32_t index = 0; index < encoding.colorsPresent; ++index)
+                dib.palette.push_back(paletteColor(index));
             dib.colorsUsed = encoding.colorsPresent;
             dib.pixels = packRows(rows, encoding.bitCount);
             LoadOutcome outcome = load(buildBmp(dib));

@@ -88,7 +88,8 @@ inline Bytes packRows(const std::vector<std::vector<uint32_t>>& rows, int bitCou
         size_t rowStart = bytes.size();
         if (bitCount >= 8) {
             for (uint32_t value : row) {
-                for (int byte = 0; byte < bitCount / 8; ++byte) bytes.push_back(static_cast<uint8_t>(value >> 8 * byte));
+                for (int byte = 0; byte < bitCount / 8; ++byte)
+                    bytes.push_back(static_cast<uint8_t>(value >> 8 * byte));
             }
         } else {
             int used = 8;

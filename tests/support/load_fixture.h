@@ -39,13 +39,13 @@ struct LoadOutcome {
     bool loaded = false;
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<uint32_t> colors;   // 0xRRGGBB, bottom row first
-    std::vector<std::string> texts; // every text shown, in order
+    std::vector<uint32_t> colors;    // 0xRRGGBB, bottom row first
+    std::vector<std::string> texts;  // every text shown, in order
 };
 
 // A fixture in a file of its own, removed again by the test's end.
 class LoaderTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         char pattern[] = "/tmp/korvil-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
