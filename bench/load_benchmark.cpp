@@ -5,7 +5,8 @@
 // load that converts into a 24-bit picture and then repacks it must do: get
 // two blocks of the result's size new from the system (as the loader gets
 // them) and fill each with one copy. After the runs it prints a table
-// of times, megabytes of result per second and the ratios between them.
+// of times, megabytes of result per second and the ratios between them, and
+// one of the peak memory of a load.
 //
 // The pictures are written to a temporary folder at start and removed at the
 // end. Google Benchmark's flags apply, e.g. --benchmark_repetitions=5 (the
@@ -18,6 +19,7 @@
 #include <stb_image.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -33,6 +35,13 @@
 
 namespace {
 
+// How much memory one load held at its peak, against what it may hold: the
+// mapped file, the 24-bit picture (rows padded to 4 bytes) and the result.
+struct PeakMemory {
+    double measuredMegabytes = NAN;
+    double boundMegabytes = NAN;
+};
+
 // A picture the benchmarks load, and what each reader made of it.
 struct BenchPicture {
     std::string name;
@@ -42,6 +51,7 @@ struct BenchPicture {
     uint32_t compression;
     std::string path;
     std::string check;  // whether the loader's result matches a peer's
+    PeakMemory peak;
 };
 
 enum class Reader { loader, floor, freshFloor, stbImage, sdl2 };
@@ -122,6 +132,48 @@ std::string checkAgainstPeers(const BenchPicture& picture) {
     if (peer.empty()) peer = sdlPixels(picture), peerName = "sdl2";
     if (peer.empty()) return "no peer reads it";
     return std::string(loaded == peer ? "same as " : "DIFFERS from ") + peerName;
+}
+
+// Kilobytes of the process's resident memory: now (VmRSS) or at its peak
+// since the last resetPeakResidentMemory (VmHWM).
+long residentKilobytes(const char* field) {
+    FILE* status = fopen("/proc/self/status", "r");
+    if (status == nullptr) return -1;
+    char line[256];
+    long kilobytes = -1;
+    size_t fieldLength = strlen(field);
+    while (fgets(line, sizeof line, status) != nullptr) {
+        if (strncmp(line, field, fieldLength) == 0 && line[fieldLength] == ':')
+            kilobytes = atol(line + fieldLength + 1);
+    }
+    fclose(status);
+    return kilobytes;
+}
+
+bool resetPeakResidentMemory() {
+    FILE* clearRefs = fopen("/proc/self/clear_refs", "w");
+    if (clearRefs == nullptr) return false;
+    bool reset = fputs("5", clearRefs) >= 0;
+    return fclose(clearRefs) == 0 && reset;
+}
+
+// The growth of resident memory (the file's mapped pages included) from
+// before one load to its peak, and the bound it must keep to.
+PeakMemory measurePeakMemory(const BenchPicture& picture) {
+    PeakMemory peak;
+    struct stat file;
+    if (stat(picture.path.c_str(), &file) != 0) return peak;
+    uint64_t pictureBytes =
+        (uint64_t{static_cast<uint32_t>(picture.width)} * 3 + 3) / 4 * 4 * static_cast<uint32_t>(picture.height);
+    peak.boundMegabytes = (static_cast<double>(file.st_size) + pictureBytes + resultBytes(picture)) / 1e6;
+    if (!resetPeakResidentMemory()) return peak;
+    long before = residentKilobytes("VmRSS");
+    RgbImage* image = loadRgbImage(picture.path.c_str());
+    long highest = residentKilobytes("VmHWM");
+    if (image != nullptr && before >= 0 && highest >= 0) peak.measuredMegabytes = (highest - before) * 1024 / 1e6;
+    if (image != nullptr) free(image->pixels);
+    free(image);
+    return peak;
 }
 
 void countResult(benchmark::State& state, const BenchPicture& picture, long faultsBefore) {
@@ -331,6 +383,15 @@ void printSummary(const std::vector<BenchPicture>& pictures, const RecordingRepo
                formatRatio(loader.milliseconds / fresh.milliseconds, 6).c_str(),
                formatRatio(fastestPeer / fresh.milliseconds, 9).c_str(), target.c_str(), picture.check.c_str());
     }
+
+    printf(
+        "\nPeak memory of one load: growth of resident memory (mapped file included), against the bound of\n"
+        "mapped file + 24-bit picture + result\n");
+    printf("%-16s %9s %9s %6s\n", "picture", "peak MB", "bound MB", "share");
+    for (const BenchPicture& picture : pictures) {
+        printf("%-16s %9.1f %9.1f %5.0f%%\n", picture.name.c_str(), picture.peak.measuredMegabytes,
+               picture.peak.boundMegabytes, 100 * picture.peak.measuredMegabytes / picture.peak.boundMegabytes);
+    }
 }
 
 bool writePicture(const BenchPicture& picture) {
@@ -360,15 +421,19 @@ int main(int argc, char** argv) {
     }
     std::string folder = folderPattern;
     std::vector<BenchPicture> pictures = {
-        {"rgb24_4096x4096", 4096, 4096, 24, BI_RGB, "", ""}, {"rgb24_3001x2001", 3001, 2001, 24, BI_RGB, "", ""},
-        {"pal1_4096x4096", 4096, 4096, 1, BI_RGB, "", ""},   {"pal8_4096x4096", 4096, 4096, 8, BI_RGB, "", ""},
-        {"rgb32_4096x4096", 4096, 4096, 32, BI_RGB, "", ""}, {"rle8_4096x4096", 4096, 4096, 8, BI_RLE8, "", ""},
+        {"rgb24_4096x4096", 4096, 4096, 24, BI_RGB, "", "", {}},
+        {"rgb24_3001x2001", 3001, 2001, 24, BI_RGB, "", "", {}},
+        {"pal1_4096x4096", 4096, 4096, 1, BI_RGB, "", "", {}},
+        {"pal8_4096x4096", 4096, 4096, 8, BI_RGB, "", "", {}},
+        {"rgb32_4096x4096", 4096, 4096, 32, BI_RGB, "", "", {}},
+        {"rle8_4096x4096", 4096, 4096, 8, BI_RLE8, "", "", {}},
     };
     bool written = true;
     for (BenchPicture& picture : pictures) {
         picture.path = folder + "/" + picture.name + ".bmp";
         written = written && writePicture(picture);
         picture.check = checkAgainstPeers(picture);
+        picture.peak = measurePeakMemory(picture);
     }
 
     if (written) {
