@@ -21,10 +21,10 @@ inline void storePixel(uint8_t* destination, PackedColor color) {
 inline void buildPalette(const NormalizedDib* source, PackedColor palette[256]) {
     uint32_t present = source->header.biClrUsed & 0xFFFF;
     if (present > 256) present = 256;
-    for (uint32_t index = 0; index < 256; ++index) {
+    for (uint32_t index = 0; index < 256; ++index) palette[index] = 0;
+    for (uint32_t index = 0; index < present; ++index) {
         const RgbQuad* entry = &source->colors[index];
-        palette[index] = index < present ? PackedColor{entry->rgbBlue} | PackedColor{entry->rgbGreen} << 8 |
-                                               PackedColor{entry->rgbRed} << 16
-                                         : 0;
+        palette[index] =
+            PackedColor{entry->rgbBlue} | PackedColor{entry->rgbGreen} << 8 | PackedColor{entry->rgbRed} << 16;
     }
 }
