@@ -1,4 +1,4 @@
-// Loading a bitmap file: map it, normalise its header, have the platform
+// Loading a bitmap file: map it, copy and normalise its headers, have the platform
 // convert its pixels to 24 bits, then repack them as red, green, blue bytes.
 
 #include <cstdio>
@@ -14,10 +14,9 @@
 #include "platform/file_view.h"
 #include "platform/memory_blocks.h"
 #include "platform/rgb24_picture.h"
+#include "platform/test_seams.h"
 
 namespace {
-
-constexpr uint64_t fileHeaderSize = 14;
 
 // Everything one load obtains, each member empty until obtained.
 struct LoadResources {
@@ -37,17 +36,30 @@ void loadInto(const char* fileName, LoadResources* load) {
         load->openFailed = true;
         return;
     }
-    const uint8_t* view = load->file.bytes;
+    reachLoadStep(LoadStep::fileObtained);
     const uint64_t fileSize = load->file.size;
 
+    // One private copy of the file header and of the info header with its
+    // masks, taken once: every decision and size below comes from it, and
+    // the colour table is read once, into the NormalizedDib, whatever the
+    // file holds by then.
+    uint8_t headers[copiedHeadersSize];
+    const uint64_t copied = fileSize < sizeof headers ? fileSize : sizeof headers;
+    if (!readFileBytes(&load->file, 0, headers, copied)) {  // cut short since it was opened
+        showErrorText(conversionErrorText);
+        return;
+    }
+    reachLoadStep(LoadStep::headersCopied);
+
     // An optional file header, "BM", gives where the pixels start.
-    bool hasFileHeader = fileSize >= 2 && view[0] == 'B' && view[1] == 'M';
+    bool hasFileHeader = copied >= 2 && headers[0] == 'B' && headers[1] == 'M';
     uint64_t headerOffset = hasFileHeader ? fileHeaderSize : 0;
-    uint64_t pixelOffset = hasFileHeader ? readField32(view, fileSize, 10) : 0;
-    const uint8_t* infoHeader = view + (headerOffset < fileSize ? headerOffset : fileSize);
+    uint64_t pixelOffset = hasFileHeader ? readField32(headers, copied, 10) : 0;
+    const uint8_t* infoHeader = headers + (headerOffset < copied ? headerOffset : copied);
+    uint64_t headerCopied = headerOffset < copied ? copied - headerOffset : 0;
     uint64_t headerAvailable = headerOffset < fileSize ? fileSize - headerOffset : 0;
 
-    uint16_t colorCount = dibColorCount(infoHeader, headerAvailable);
+    uint16_t colorCount = dibColorCount(infoHeader, headerCopied);
     load->normalizedDib = static_cast<NormalizedDib*>(allocateFixedBlock(normalizedDibSize(colorCount)));
     if (load->normalizedDib == nullptr) {
         showErrorText(outOfMemoryText);
@@ -55,19 +67,22 @@ void loadInto(const char* fileName, LoadResources* load) {
     }
 
     // The 40-byte info header or the 12-byte core header, held whole by the file.
-    uint32_t headerSize = readField32(infoHeader, headerAvailable, 0);
+    uint32_t headerSize = readField32(infoHeader, headerCopied, 0);
     if ((headerSize != infoHeaderSize && headerSize != coreHeaderSize) || headerAvailable < headerSize) {
         showErrorText(unknownFormatText);
         return;
     }
-    uint64_t tablesSize = headerSize == infoHeaderSize
-                              ? normalizeInfoHeader(infoHeader, headerAvailable, colorCount, load->normalizedDib)
-                              : normalizeCoreHeader(infoHeader, headerAvailable, colorCount, load->normalizedDib);
-    if (tablesSize == 0) {
+    bool coreHeader = headerSize == coreHeaderSize;
+    uint64_t tableOffset = coreHeader ? normalizeCoreHeader(infoHeader, colorCount, load->normalizedDib)
+                                      : normalizeInfoHeader(infoHeader, headerCopied, load->normalizedDib);
+    uint64_t tableBytes = (coreHeader ? 3 : sizeof(RgbQuad)) * uint64_t{colorCount};
+    if (tableOffset + tableBytes > headerAvailable ||
+        !readFileBytes(&load->file, headerOffset + tableOffset, load->normalizedDib->colors, tableBytes)) {
         showErrorText(conversionErrorText);
         return;
     }
-    if (!hasFileHeader) pixelOffset = headerOffset + tablesSize;
+    if (coreHeader) widenCoreColorEntries(load->normalizedDib, colorCount);
+    if (!hasFileHeader) pixelOffset = headerOffset + tableOffset + tableBytes;
     applyDibDefaults(load->normalizedDib, colorCount);
 
     // Top-down pictures are converted into the same bottom-up rows as others.
@@ -94,9 +109,11 @@ void loadInto(const char* fileName, LoadResources* load) {
         return;
     }
 
-    const uint8_t* pixels = view + (pixelOffset < fileSize ? pixelOffset : fileSize);
+    reachLoadStep(LoadStep::pixelsAboutToBeConverted);
+    const uint8_t* pixels = load->file.bytes + (pixelOffset < fileSize ? pixelOffset : fileSize);
     uint64_t pixelsAvailable = pixelOffset < fileSize ? fileSize - pixelOffset : 0;
-    if (convertToRgb24(load->picture, destination->biHeight, pixels, pixelsAvailable, load->normalizedDib) == 0) {
+    if (convertToRgb24(load->picture, destination->biHeight, pixels, pixelsAvailable, load->normalizedDib) == 0 ||
+        !fileKeptItsSize(&load->file)) {
         showErrorText(conversionErrorText);
         return;
     }

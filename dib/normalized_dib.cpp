@@ -9,6 +9,7 @@ namespace {
 uint16_t colorCountForBitCount(uint16_t bitCount) {
     switch (bitCount) {
         case 1: return 2;
+        case 2: return 4;
         case 4: return 16;
         case 8: return 256;
         default: return 0;
@@ -30,7 +31,7 @@ uint16_t dibColorCount(const uint8_t* infoHeader, uint64_t available) {
     return colorCountForBitCount(readField16(infoHeader, available, 14));
 }
 
-uint64_t normalizeInfoHeader(const uint8_t* infoHeader, uint64_t available, uint16_t colorCount, NormalizedDib* dib) {
+uint64_t normalizeInfoHeader(const uint8_t* infoHeader, uint64_t available, NormalizedDib* dib) {
     BitmapInfoHeader* header = &dib->header;
     header->biSize = infoHeaderSize;
     header->biWidth = static_cast<int32_t>(readField32(infoHeader, available, 4));
@@ -44,29 +45,20 @@ uint64_t normalizeInfoHeader(const uint8_t* infoHeader, uint64_t available, uint
     header->biClrUsed = readField32(infoHeader, available, 32);
     header->biClrImportant = readField32(infoHeader, available, 36);
 
-    uint64_t tableOffset = infoHeaderSize;
     bool hasMasks = header->biCompression == BI_BITFIELDS;
-    uint64_t tablesEnd = tableOffset + (hasMasks ? sizeof dib->colorMasks : 0) + uint64_t{4} * colorCount;
-    if (tablesEnd > available) return 0;
-
     for (int channel = 0; channel < 3; ++channel) {
-        dib->colorMasks[channel] = hasMasks ? readField32(infoHeader, available, tableOffset + 4 * channel) : 0;
+        dib->colorMasks[channel] = hasMasks ? readField32(infoHeader, available, infoHeaderSize + 4 * channel) : 0;
     }
-    if (hasMasks) tableOffset += sizeof dib->colorMasks;
-    memcpy(dib->colors, infoHeader + tableOffset, sizeof(RgbQuad) * colorCount);
-    return tablesEnd;
+    return infoHeaderSize + (hasMasks ? sizeof dib->colorMasks : 0);
 }
 
-uint64_t normalizeCoreHeader(const uint8_t* coreHeader, uint64_t available, uint16_t colorCount, NormalizedDib* dib) {
-    uint64_t tablesEnd = coreHeaderSize + uint64_t{3} * colorCount;
-    if (tablesEnd > available) return 0;
-
+uint64_t normalizeCoreHeader(const uint8_t* coreHeader, uint16_t colorCount, NormalizedDib* dib) {
     BitmapInfoHeader* header = &dib->header;
     header->biSize = infoHeaderSize;
-    header->biWidth = readField16(coreHeader, available, 4);
-    header->biHeight = readField16(coreHeader, available, 6);
-    header->biPlanes = readField16(coreHeader, available, 8);
-    header->biBitCount = readField16(coreHeader, available, 10);
+    header->biWidth = readField16(coreHeader, coreHeaderSize, 4);
+    header->biHeight = readField16(coreHeader, coreHeaderSize, 6);
+    header->biPlanes = readField16(coreHeader, coreHeaderSize, 8);
+    header->biBitCount = readField16(coreHeader, coreHeaderSize, 10);
     header->biCompression = BI_RGB;
     header->biSizeImage = 0;
     header->biXPelsPerMeter = 0;
@@ -74,12 +66,17 @@ uint64_t normalizeCoreHeader(const uint8_t* coreHeader, uint64_t available, uint
     header->biClrUsed = colorCount;
     header->biClrImportant = colorCount;
     memset(dib->colorMasks, 0, sizeof dib->colorMasks);
+    return coreHeaderSize;
+}
 
-    const uint8_t* entry = coreHeader + coreHeaderSize;
-    for (uint16_t index = 0; index < colorCount; ++index, entry += 3) {
+void widenCoreColorEntries(NormalizedDib* dib, uint16_t colorCount) {
+    // From the last entry down, so that no 3-byte entry is overwritten
+    // before it is widened.
+    const uint8_t* narrow = reinterpret_cast<const uint8_t*>(dib->colors);
+    for (uint32_t index = colorCount; index-- > 0;) {
+        const uint8_t* entry = narrow + 3 * index;
         dib->colors[index] = RgbQuad{entry[0], entry[1], entry[2], 0};
     }
-    return tablesEnd;
 }
 
 void applyDibDefaults(NormalizedDib* dib, uint16_t colorCount) {

@@ -7,9 +7,15 @@
 
 #include "platform/bitmap_info.h"
 
-// Sizes of the two info headers the loader reads.
+// Sizes of the optional file header and of the two info headers the loader
+// reads.
+constexpr uint32_t fileHeaderSize = 14;
 constexpr uint32_t infoHeaderSize = 40;
 constexpr uint32_t coreHeaderSize = 12;
+
+// The bytes at a file's start that hold all of its headers: the file header,
+// the larger info header and the three masks that may follow it.
+constexpr size_t copiedHeadersSize = fileHeaderSize + infoHeaderSize + 3 * sizeof(uint32_t);
 
 // A 40-byte info header, the three colour masks of a BI_BITFIELDS picture,
 // then biClrUsed modulo 65,536 colour entries (the colour count).
@@ -26,22 +32,28 @@ size_t normalizedDibSize(uint16_t colorCount);
 // The number of colour entries that follow the info header at `infoHeader`
 // (`available` bytes of the file from there on): from the bit count for the
 // 12-byte header; otherwise the low 16 bits of a non-zero biClrUsed, or else
-// from biBitCount. The bit count gives 2 for 1, 16 for 4, 256 for 8, else 0.
+// from biBitCount. The bit count gives 2 for 1, 4 for 2, 16 for
+// 4, 256 for 8, else 0.
 uint16_t dibColorCount(const uint8_t* infoHeader, uint64_t available);
 
-// Fills `dib` from the 40-byte info header at `infoHeader`, which the file
-// holds whole, with its masks (BI_BITFIELDS) and `colorCount` colour entries.
-// Returns the bytes the header and its tables take, or 0 when the tables run
-// past the file's end.
-uint64_t normalizeInfoHeader(const uint8_t* infoHeader, uint64_t available, uint16_t colorCount, NormalizedDib* dib);
+// Fills `dib`'s header and masks (for BI_BITFIELDS; else 0) from the 40-byte
+// info header at `infoHeader`, of which `available` bytes are present (a
+// field past them reads as 0). Returns where its colour table starts, from
+// the header's start: after the masks, if any. The table, of 4-byte entries,
+// is the caller's to read into `dib->colors`.
+uint64_t normalizeInfoHeader(const uint8_t* infoHeader, uint64_t available, NormalizedDib* dib);
 
-// Fills `dib` from the 12-byte core header at `coreHeader`, which the file
-// holds whole: its 16-bit unsigned width and height, its planes and bit
-// count, no compression, the colour count as biClrUsed and biClrImportant,
-// and its `colorCount` 3-byte colour entries widened to 4 bytes. Returns the
-// bytes the header and its colour table take, or 0 when the table runs past
-// the file's end.
-uint64_t normalizeCoreHeader(const uint8_t* coreHeader, uint64_t available, uint16_t colorCount, NormalizedDib* dib);
+// Fills `dib`'s header from the 12-byte core header at `coreHeader`: its
+// 16-bit unsigned width and height, its planes and bit count, no
+// compression, the colour count as biClrUsed and biClrImportant, no masks.
+// Returns where its colour table starts (right after it). The table, of
+// 3-byte entries, is the caller's to read into the start of `dib->colors`
+// and widen with widenCoreColorEntries.
+uint64_t normalizeCoreHeader(const uint8_t* coreHeader, uint16_t colorCount, NormalizedDib* dib);
+
+// Widens the `colorCount` 3-byte entries (blue, green, red) at the start of
+// `dib->colors`, in place, into 4-byte ones with a fourth byte of 0.
+void widenCoreColorEntries(NormalizedDib* dib, uint16_t colorCount);
 
 // Fills in what the header left at 0: biSizeImage from the dimensions and bit
 // count (rows not rounded), biClrUsed from the colour count.

@@ -6,6 +6,7 @@
 
 #include "platform/memory_blocks.h"
 #include "platform/packed_palette.h"
+#include "platform/page_fault_guard.h"
 #include "platform/rle_decoding.h"
 
 namespace {
@@ -246,8 +247,9 @@ int32_t convertUncompressed(Rgb24Picture* picture, int32_t lineCount, const uint
     const uint64_t lastRowBytes = (rowBits + 7) / 8;
     if (rowStride * (sourceRows - 1) + lastRowBytes > available) return 0;
 
-    // Every row will be written: have their pages faulted in at once rather
-    // than one by one as the rows reach them.
+    // Every row will be read and written: have their pages brought in at once
+    // rather than one by one as the rows reach them.
+    prefetchLargeRange(pixels, rowStride * (sourceRows - 1) + lastRowBytes);
     prefaultLargeBlock(picture->bits, static_cast<uint64_t>(lineCount) * picture->rowStride);
     const bool haveSsse3 = __builtin_cpu_supports("ssse3");
     for (int32_t line = 0; line < lineCount; ++line) {
@@ -269,11 +271,20 @@ int32_t convertToRgb24(Rgb24Picture* picture, int32_t lineCount, const uint8_t* 
         lineCount > picture->height || lineCount > sourceRows || available == 0) {
         return 0;
     }
-    switch (header->biCompression) {
-        case BI_RGB:
-        case BI_BITFIELDS: return convertUncompressed(picture, lineCount, pixels, available, source);
-        case BI_RLE8:
-        case BI_RLE4: return decodeRunLengthToRgb24(picture, lineCount, pixels, available, source);
-        default: return 0;
+    const bool runLength = header->biCompression == BI_RLE8 || header->biCompression == BI_RLE4;
+    if (!runLength && header->biCompression != BI_RGB && header->biCompression != BI_BITFIELDS) return 0;
+
+    // The pixels may be those of a mapped file that another program cuts
+    // short meanwhile: reading a vanished page ends the conversion, as for a
+    // file that was short from the start.
+    PageFaultGuard guard;
+    if (sigsetjmp(guard.resume, 1) != 0) {
+        disarmPageFaultGuard(&guard);
+        return 0;
     }
+    armPageFaultGuard(&guard, pixels, available);
+    int32_t converted = runLength ? decodeRunLengthToRgb24(picture, lineCount, pixels, available, source)
+                                  : convertUncompressed(picture, lineCount, pixels, available, source);
+    disarmPageFaultGuard(&guard);
+    return converted;
 }

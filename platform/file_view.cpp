@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/fault_injection.h"
+#include <cerrno>
+
+#include "platform/test_seams.h"
 
 bool openFileForReading(const char* fileName, FileView* file) {
     if (acquisitionMustFail()) return false;
-    file->descriptor = open(fileName, O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever.
+    file->descriptor = open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     return file->descriptor >= 0;
 }
 
@@ -20,14 +23,30 @@ bool mapWholeFile(FileView* file) {
         return false;
     }
     size_t size = static_cast<size_t>(status.st_size);
-    // The whole file is read front to back at once: have the kernel read it
-    // ahead and fill the page tables now rather than fault page by page.
-    void* bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file->descriptor, 0);
+    void* bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file->descriptor, 0);
     if (bytes == MAP_FAILED) return false;
     madvise(bytes, size, MADV_SEQUENTIAL);
     file->bytes = static_cast<const uint8_t*>(bytes);
     file->size = size;
     return true;
+}
+
+bool readFileBytes(const FileView* file, uint64_t offset, void* destination, size_t count) {
+    uint8_t* bytes = static_cast<uint8_t*>(destination);
+    while (count > 0) {
+        ssize_t got = pread(file->descriptor, bytes, count, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        bytes += got;
+        offset += static_cast<uint64_t>(got);
+        count -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool fileKeptItsSize(const FileView* file) {
+    struct stat status;
+    return fstat(file->descriptor, &status) == 0 && static_cast<uint64_t>(status.st_size) >= file->size;
 }
 
 void unmapFile(FileView* file) {

@@ -21,3 +21,9 @@ void* allocateFromHeap(size_t size);
 // page fault for each 4 KiB page as the first write reaches it. The block's
 // contents are unchanged.
 void prefaultLargeBlock(void* block, size_t size);
+
+// Has the kernel read in all pages of `size` bytes from `start` at once, for
+// a range large enough for that to pay (1 MiB or more), instead of one page
+// fault at a time as reads reach them. Pages that cannot be read in (a
+// mapped file cut short) are left to fault as usual.
+void prefetchLargeRange(const void* start, size_t size);

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/fault_injection.h"
 #include "platform/memory_blocks.h"
+#include "platform/test_seams.h"
 
 Rgb24Picture* createRgb24Picture(const BitmapInfoHeader* description) {
     if (acquisitionMustFail() || description->biHeight < 0) return nullptr;

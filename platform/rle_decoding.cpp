@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/memory_blocks.h"
 #include "platform/packed_palette.h"
 
 // How the decoder writes fast: it only ever moves forward through the
@@ -192,6 +193,11 @@ int32_t decodeRunLengthToRgb24(Rgb24Picture* picture, int32_t lineCount, const u
 
     static RunLengthTables tables;
     buildTables(source, rle8 ? 8 : 4, &tables);
+    // A stream that writes every pixel by itself takes 2 bytes a pixel and 2
+    // a row: have about that much of it read in at once, not a file's worth
+    // of whatever follows.
+    uint64_t likelyStreamBytes = static_cast<uint64_t>(lineCount) * (2 * static_cast<uint64_t>(picture->width) + 2) + 2;
+    prefetchLargeRange(pixels, available < likelyStreamBytes ? available : likelyStreamBytes);
     uint8_t* cursor = rle8 ? decodeStream<8>(picture, lineCount, pixels, available, &tables)
                            : decodeStream<4>(picture, lineCount, pixels, available, &tables);
     clearAhead(cursor, picture->bits + static_cast<uint64_t>(lineCount) * picture->rowStride);

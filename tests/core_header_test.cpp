@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "dib/normalized_dib.h"
 #include "tests/support/load_fixture.h"
@@ -33,7 +34,9 @@ TEST(CoreHeader, NormalizesIntoTheInfoHeaderWithWidenedEntries) {
     Bytes bytes = buildBmp(dib);
     NormalizedDib* normalized = static_cast<NormalizedDib*>(malloc(normalizedDibSize(2)));
     memset(normalized, 0xAB, normalizedDibSize(2));
-    ASSERT_EQ(normalizeCoreHeader(bytes.data(), bytes.size(), 2, normalized), 12u + 6);
+    ASSERT_EQ(normalizeCoreHeader(bytes.data(), 2, normalized), 12u);
+    memcpy(normalized->colors, bytes.data() + 12, 2 * 3);  // as the load reads the table
+    widenCoreColorEntries(normalized, 2);
     applyDibDefaults(normalized, 2);
     const BitmapInfoHeader& header = normalized->header;
     EXPECT_EQ(header.biSize, 40u);

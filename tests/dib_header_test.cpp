@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "dib/normalized_dib.h"
 #include "tests/support/bmp_builder.h"
@@ -29,7 +30,7 @@ struct ColorCountCase {
 TEST(DibColorCount, FollowsTheBitCountUnlessColorsUsedIsSet) {
     const ColorCountCase cases[] = {
         {40, 1, 0, 2}, {40, 4, 0, 16},  {40, 8, 0, 256}, {40, 16, 0, 0},    {40, 24, 0, 0},    {40, 32, 0, 0},
-        {40, 2, 0, 0}, {40, 8, 20, 20}, {40, 24, 5, 5},  {40, 8, 65536, 0}, {40, 8, 65537, 1}, {40, 1, 0x12345, 0x2345},
+        {40, 2, 0, 4}, {40, 8, 20, 20}, {40, 24, 5, 5},  {40, 8, 65536, 0}, {40, 8, 65537, 1}, {40, 1, 0x12345, 0x2345},
         {12, 1, 0, 2}, {12, 8, 0, 256}, {12, 24, 0, 0},  {108, 8, 7, 7},
     };
     for (const ColorCountCase& c : cases) {
@@ -55,9 +56,13 @@ TEST(DibColorCount, ReadsNothingPastTheBytesGiven) {
     EXPECT_EQ(dibColorCount(header.data(), 0), 0);
 }
 
+// Normalises `header` as the load does: the header and its masks, then the
+// colour table, which must end with the bytes given.
 NormalizedDib* normalize(const Bytes& header, uint16_t colorCount) {
     NormalizedDib* dib = static_cast<NormalizedDib*>(malloc(normalizedDibSize(colorCount)));
-    EXPECT_EQ(normalizeInfoHeader(header.data(), header.size(), colorCount, dib), header.size());
+    uint64_t tableOffset = normalizeInfoHeader(header.data(), header.size(), dib);
+    EXPECT_EQ(tableOffset + 4 * colorCount, header.size());
+    memcpy(dib->colors, header.data() + tableOffset, 4 * colorCount);
     applyDibDefaults(dib, colorCount);
     return dib;
 }
@@ -96,11 +101,21 @@ TEST(NormalizedDib, CarriesTheMasksOfABitfieldsPicture) {
     free(dib);
 }
 
-TEST(NormalizedDib, RefusesTablesThatRunPastTheEnd) {
-    Bytes header = infoHeaderOnly(8, 0);
-    header.resize(header.size() + 255 * 4);  // one entry short of 256
-    NormalizedDib* dib = static_cast<NormalizedDib*>(malloc(normalizedDibSize(256)));
-    EXPECT_EQ(normalizeInfoHeader(header.data(), header.size(), 256, dib), 0u);
+TEST(NormalizedDib, ReadsNoFieldOrMaskPastTheBytesGiven) {
+    DibContents contents;
+    contents.withFileHeader = false;
+    contents.width = 7;
+    contents.bitCount = 32;
+    contents.compression = 3;
+    contents.masks = {0xFF0000, 0x00FF00, 0x0000FF};
+    Bytes header = buildBmp(contents);
+    NormalizedDib* dib = static_cast<NormalizedDib*>(malloc(normalizedDibSize(0)));
+    // The masks lie past the first 44 bytes: the blue mask reads as 0, and the
+    // table would start after all three.
+    EXPECT_EQ(normalizeInfoHeader(header.data(), 48, dib), 52u);
+    EXPECT_EQ(dib->header.biWidth, 7);
+    EXPECT_EQ(dib->colorMasks[1], 0x00FF00u);
+    EXPECT_EQ(dib->colorMasks[2], 0u);
     free(dib);
 }
 

@@ -1,7 +1,7 @@
 // Each acquisition of a load failing in turn: its one text, no picture, and
 // nothing left behind.
 
-#include "platform/fault_injection.h"
+#include "platform/test_seams.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

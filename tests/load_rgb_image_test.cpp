@@ -72,6 +72,7 @@ TEST_F(LoadRgbImage, ConvertsEachEncodingToExactColors) {
     const EncodingCase cases[] = {
         encodingCase("1-bit", 9, 1, 0, {a, b}, {1, 0, 1, 1, 0, 0, 1, 0, 1}, {b, a, b, b, a, a, b, a, b}),
         encodingCase("2-bit", 5, 2, 0, {a, b, c, d}, {3, 2, 1, 0, 3}, {d, c, b, a, d}, 4),
+        encodingCase("2-bit, biClrUsed 0 carries 4 entries", 5, 2, 0, {a, b, c, d}, {3, 2, 1, 0, 3}, {d, c, b, a, d}),
         encodingCase("4-bit, entries past biClrUsed are black", 3, 4, 0, {a, b, c}, {2, 5, 0}, {c, 0, a}, 3),
         encodingCase("8-bit", 4, 8, 0, {a, b}, {1, 0, 1, 200}, {b, a, b, 0}, 2),
         encodingCase("16-bit 5-5-5", 4, 16, 0, {}, {0x7FFF, 0x7C00, 0x0001, 0x0210},

@@ -1,4 +1,4 @@
-#include "platform/fault_injection.h"
+#include "platform/test_seams.h"
 
 int failingAcquisitionCountdown = 0;
 
@@ -6,4 +6,10 @@ bool acquisitionMustFail() {
     if (failingAcquisitionCountdown == 0) return false;
     --failingAcquisitionCountdown;
     return failingAcquisitionCountdown == 0;
+}
+
+void (*loadStepReached)(LoadStep step) = nullptr;
+
+void reachLoadStep(LoadStep step) {
+    if (loadStepReached != nullptr) loadStepReached(step);
 }

@@ -1,0 +1,252 @@
+// What is not a regular file, and a file that another program shrinks, grows
+// or rewrites while it loads: a prompt text or a picture made of bytes the
+// file held, never a hang, a crash or a read outside the file, and nothing
+// left behind.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/test_seams.h"
+#include "tests/support/load_fixture.h"
+
+namespace {
+
+const char* const conversion = "Image file conversion error.";
+
+int countEntries(const char* directory) {
+    DIR* listing = opendir(directory);
+    int count = 0;
+    while (readdir(listing) != nullptr) ++count;
+    closedir(listing);
+    return count;
+}
+
+int countMappingsOf(const std::string& path) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    int count = 0;
+    while (std::getline(maps, line)) count += line.find(path) != std::string::npos;
+    return count;
+}
+
+using NotAFile = LoaderTest;
+
+TEST_F(NotAFile, GivesTheOpenFailureTextAtOnce) {
+    const std::string openFailure = "Failed to open DIB file " + path + ".\n";
+    const int descriptorsBefore = countEntries("/proc/self/fd");
+    const char* const kinds[] = {"FIFO without a writer", "socket", "directory", "character device"};
+    for (const char* kind : kinds) {
+        std::string name = kind;
+        int socketDescriptor = -1;
+        if (name == "FIFO without a writer") {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        } else if (name == "socket") {
+            socketDescriptor = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            ASSERT_LT(path.size(), sizeof address.sun_path);
+            memcpy(address.sun_path, path.c_str(), path.size() + 1);
+            ASSERT_EQ(bind(socketDescriptor, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            ASSERT_EQ(listen(socketDescriptor, 1), 0);
+        } else if (name == "directory") {
+            ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        } else {
+            ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
+        }
+
+        LoadOutcome outcome = loadFile();
+        EXPECT_FALSE(outcome.loaded) << kind;
+        EXPECT_EQ(outcome.texts, std::vector<std::string>{openFailure}) << kind;
+
+        if (socketDescriptor >= 0) close(socketDescriptor);
+        if (name == "directory") {
+            rmdir(path.c_str());
+        } else {
+            unlink(path.c_str());
+        }
+        EXPECT_EQ(countEntries("/proc/self/fd"), descriptorsBefore) << kind;
+    }
+}
+
+// A change that another program makes to the file at one moment of the load.
+struct FileChange {
+    const char* name;
+    Bytes file;
+    LoadStep step;
+    int64_t newSize;   // the file cut or grown to this size; -1 keeps it
+    size_t rewriteAt;  // the bytes from here on replaced by `rewrite`
+    Bytes rewrite;
+    const char* text;  // null: it loads
+};
+
+const FileChange* pendingChange = nullptr;
+std::string pendingPath;
+
+void changeFileAtItsStep(LoadStep step) {
+    const FileChange* change = pendingChange;
+    if (change == nullptr || step != change->step) return;
+    pendingChange = nullptr;
+    int file = open(pendingPath.c_str(), O_WRONLY);
+    ASSERT_GE(file, 0);
+    if (change->newSize >= 0) ASSERT_EQ(ftruncate(file, change->newSize), 0);
+    if (!change->rewrite.empty()) {
+        ASSERT_EQ(pwrite(file, change->rewrite.data(), change->rewrite.size(), static_cast<off_t>(change->rewriteAt)),
+                  static_cast<ssize_t>(change->rewrite.size()));
+    }
+    close(file);
+}
+
+// 64 x 64 pixels of 24 bits: 12 KiB, three pages and more of pixels.
+DibContents direct24() {
+    DibContents dib;
+    dib.width = 64;
+    dib.height = 64;
+    std::vector<std::vector<uint32_t>> rows(64);
+    for (uint32_t y = 0; y < 64; ++y) {
+        for (uint32_t x = 0; x < 64; ++x) rows[y].push_back(0x010000 * (4 * x) + 0x000100 * (4 * y) + 0x40);
+    }
+    dib.pixels = packRows(rows, 24);
+    return dib;
+}
+
+// 64 x 64 pixels of 8 bits with two colours, of indices 0 to 3.
+DibContents indexed8() {
+    DibContents dib;
+    dib.width = 64;
+    dib.height = 64;
+    dib.bitCount = 8;
+    dib.colorsUsed = 2;
+    dib.palette = {0x102030, 0x405060};
+    std::vector<std::vector<uint32_t>> rows(64, std::vector<uint32_t>(64));
+    for (uint32_t y = 0; y < 64; ++y) {
+        for (uint32_t x = 0; x < 64; ++x) rows[y][x] = (x + y) % 4;
+    }
+    dib.pixels = packRows(rows, 8);
+    return dib;
+}
+
+// 128 x 128 pixels run-length encoded as absolute runs: 16 KiB of stream.
+DibContents runLength8() {
+    DibContents dib = indexed8();
+    dib.width = 128;
+    dib.height = 128;
+    dib.compression = 1;
+    dib.pixels.clear();
+    for (int y = 0; y < 128; ++y) {
+        dib.pixels.insert(dib.pixels.end(), {0x00, 0x80});
+        for (int x = 0; x < 128; ++x) dib.pixels.push_back(static_cast<uint8_t>((x + y) % 2));
+        dib.pixels.insert(dib.pixels.end(), {0x00, 0x00});
+    }
+    dib.pixels.insert(dib.pixels.end(), {0x00, 0x01});
+    return dib;
+}
+
+Bytes bytesOf(uint32_t value) {
+    return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
+            static_cast<uint8_t>(value >> 24)};
+}
+
+constexpr size_t widthField = 14 + 4;
+constexpr size_t colorsUsedField = 14 + 32;
+constexpr size_t pixelsStart24 = 14 + 40;
+
+using ChangingFile = LoaderTest;
+
+TEST_F(ChangingFile, YieldsATextOrAPictureOfTheFilesBytesAndLeavesNothingBehind) {
+    const Bytes picture24 = buildBmp(direct24()), picture8 = buildBmp(indexed8()), rle = buildBmp(runLength8());
+    const Bytes white(64 * 64 * 3, 0xFF);
+    const FileChange changes[] = {
+        {"cut to nothing once opened", picture24, LoadStep::fileObtained, 0, 0, {}, conversion},
+        {"cut inside the headers once opened", picture24, LoadStep::fileObtained, 30, 0, {}, conversion},
+        {"cut inside the colour table after the headers",
+         picture8,
+         LoadStep::headersCopied,
+         14 + 40 + 4,
+         0,
+         {},
+         conversion},
+        {"cut inside the pixels before they are converted",
+         picture24,
+         LoadStep::pixelsAboutToBeConverted,
+         5000,
+         0,
+         {},
+         conversion},
+        {"cut inside a run-length stream before it is decoded",
+         rle,
+         LoadStep::pixelsAboutToBeConverted,
+         5000,
+         0,
+         {},
+         conversion},
+        {"grown once opened", picture24, LoadStep::fileObtained, 1 << 20, 0, {}, nullptr},
+        {"biClrUsed raised to 256 after the headers", picture8, LoadStep::headersCopied, -1, colorsUsedField,
+         bytesOf(256), nullptr},
+        {"width raised to a million after the headers", picture24, LoadStep::headersCopied, -1, widthField,
+         bytesOf(1000000), nullptr},
+        {"pixels rewritten white before they are converted", picture24, LoadStep::pixelsAboutToBeConverted, -1,
+         pixelsStart24, white, nullptr},
+    };
+    const int descriptorsBefore = countEntries("/proc/self/fd");
+    loadStepReached = changeFileAtItsStep;
+    pendingPath = path;
+    for (const FileChange& change : changes) {
+        ASSERT_TRUE(writeBytes(path, change.file));
+        LoadOutcome unchanged = loadFile();
+        ASSERT_TRUE(unchanged.loaded) << change.name;
+
+        pendingChange = &change;
+        LoadOutcome outcome = loadFile();
+        EXPECT_EQ(pendingChange, nullptr) << change.name << ": the load never reached the step";
+        if (change.text != nullptr) {
+            EXPECT_FALSE(outcome.loaded) << change.name;
+            EXPECT_EQ(outcome.texts, std::vector<std::string>{change.text}) << change.name;
+        } else {
+            // The picture the headers described when they were copied, each
+            // pixel from the bytes the file held before or after the change.
+            ASSERT_TRUE(outcome.loaded) << change.name;
+            EXPECT_TRUE(outcome.texts.empty()) << change.name;
+            EXPECT_EQ(outcome.width, unchanged.width) << change.name;
+            EXPECT_EQ(outcome.height, unchanged.height) << change.name;
+            ASSERT_EQ(outcome.colors.size(), unchanged.colors.size()) << change.name;
+            const bool rewrittenWhite = change.rewrite == white;
+            for (size_t i = 0; i < outcome.colors.size(); ++i) {
+                if (outcome.colors[i] != unchanged.colors[i] && !(rewrittenWhite && outcome.colors[i] == 0xFFFFFF)) {
+                    ADD_FAILURE() << change.name << ": pixel " << i << " is " << std::hex << outcome.colors[i];
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(countEntries("/proc/self/fd"), descriptorsBefore) << change.name;
+        EXPECT_EQ(countMappingsOf(path), 0) << change.name;
+    }
+    loadStepReached = nullptr;
+}
+
+TEST_F(ChangingFile, ASmallPictureAtTheStartOfAHugeSparseFileLoads) {
+    DibContents dib = direct24();
+    dib.height = 48;
+    dib.pixels.resize(64 * 48 * 3);
+    Bytes bytes = buildBmp(dib);
+    ASSERT_TRUE(writeBytes(path, bytes));
+    LoadOutcome small = loadFile();
+    ASSERT_TRUE(small.loaded);
+
+    // 8 GiB of which only the picture's first bytes are written.
+    ASSERT_EQ(truncate(path.c_str(), off_t{8} << 30), 0);
+    LoadOutcome huge = loadFile();
+    ASSERT_TRUE(huge.loaded);
+    EXPECT_EQ(huge.width, 64);
+    EXPECT_EQ(huge.height, 48);
+    EXPECT_EQ(huge.colors, small.colors);
+}
+
+}  // namespace
