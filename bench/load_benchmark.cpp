@@ -8,6 +8,10 @@
 // of times, megabytes of result per second and the ratios between them, and
 // one of the peak memory of a load.
 //
+// The last picture is a small one at the start of an 8 GiB file that is a
+// hole for the rest, as a file being written by another program may be:
+// loading it must cost what the picture needs, not what the file's size says.
+//
 // The pictures are written to a temporary folder at start and removed at the
 // end. Google Benchmark's flags apply, e.g. --benchmark_repetitions=5 (the
 // table then uses the medians) or --benchmark_filter=rgb24; and --cold times
@@ -52,6 +56,7 @@ struct BenchPicture {
     std::string path;
     std::string check;  // whether the loader's result matches a peer's
     PeakMemory peak;
+    uint64_t sparseTail = 0;  // bytes of hole after the picture, as in a huge file that holds it at its start
 };
 
 enum class Reader { loader, floor, freshFloor, stbImage, sdl2 };
@@ -165,7 +170,8 @@ PeakMemory measurePeakMemory(const BenchPicture& picture) {
     if (stat(picture.path.c_str(), &file) != 0) return peak;
     uint64_t pictureBytes =
         (uint64_t{static_cast<uint32_t>(picture.width)} * 3 + 3) / 4 * 4 * static_cast<uint32_t>(picture.height);
-    peak.boundMegabytes = (static_cast<double>(file.st_size) + pictureBytes + resultBytes(picture)) / 1e6;
+    double mappedBytes = static_cast<double>(file.st_size - picture.sparseTail);  // the hole is never read
+    peak.boundMegabytes = (mappedBytes + pictureBytes + resultBytes(picture)) / 1e6;
     if (!resetPeakResidentMemory()) return peak;
     long before = residentKilobytes("VmRSS");
     RgbImage* image = loadRgbImage(picture.path.c_str());
@@ -397,7 +403,8 @@ void printSummary(const std::vector<BenchPicture>& pictures, const RecordingRepo
 bool writePicture(const BenchPicture& picture) {
     Bytes bytes = picture.compression == BI_RLE8 ? makeRle8Bmp(picture.width, picture.height)
                                                  : makeNoiseBmp(picture.width, picture.height, picture.bitCount);
-    return writeBytes(picture.path, bytes);
+    return writeBytes(picture.path, bytes) &&
+           truncate(picture.path.c_str(), static_cast<off_t>(bytes.size() + picture.sparseTail)) == 0;
 }
 
 }  // namespace
@@ -427,6 +434,7 @@ int main(int argc, char** argv) {
         {"pal8_4096x4096", 4096, 4096, 8, BI_RGB, "", "", {}},
         {"rgb32_4096x4096", 4096, 4096, 32, BI_RGB, "", "", {}},
         {"rle8_4096x4096", 4096, 4096, 8, BI_RLE8, "", "", {}},
+        {"rgb24_64x48_8GiB", 64, 48, 24, BI_RGB, "", "", {}, uint64_t{8} << 30},
     };
     bool written = true;
     for (BenchPicture& picture : pictures) {

@@ -4,12 +4,16 @@
 //
 // An input is one mode byte followed by the file's bytes. A mode byte from 1
 // to 15 makes that acquisition of the load (1 opening the file, 2 mapping it,
-// and so on) fail as if the system had refused it; any other value lets every
-// acquisition succeed.
+// and so on) fail as if the system had refused it. A mode byte from 16 on
+// has the file change under the load, as another program writing it would,
+// at one of the moments the load offers (once the file is opened, once its
+// headers are copied, just before its pixels are converted): cut short, grown
+// or rewritten from some offset on (see changeForMode). 0 leaves it alone.
 //
-// After every load it checks what must hold whatever the file holds: a load
-// that fails shows exactly one of the loader's texts, the right one for a
-// failed acquisition, and never the open-failure text for a file that opened;
+// After every load it checks what must hold whatever the file holds and
+// however it changes: a load that fails shows exactly one of the loader's
+// texts, the right one for a failed acquisition, and never the open-failure
+// text for a file that opened;
 // a picture comes with no text, a positive width and height and a pixel block
 // of width x height x 3 bytes; no file descriptor is left open. The
 // sanitizers and libFuzzer's leak check watch everything else.
@@ -33,9 +37,9 @@
 #include <cstring>
 
 #include "dib/dib.h"
-#include "platform/fault_injection.h"
 #include "platform/message_box.h"
 #include "platform/rgb24_picture.h"
+#include "platform/test_seams.h"
 
 namespace {
 
@@ -92,6 +96,55 @@ uint64_t declaredPictureBytes(const uint8_t* file, size_t size) {
     return (uint64_t(width) * 3 + 3) / 4 * 4 * uint64_t(height < 0 ? -height : height);
 }
 
+// How the file changes during the load, for a mode byte from 16 on.
+enum class ChangeKind { cut, grow, rewrite };
+struct FileChange {
+    LoadStep step;
+    ChangeKind kind;
+    uint32_t amount;  // 0 to 26: where the file is cut or rewritten, in 27ths of it, or how much it grows
+};
+
+FileChange changeForMode(uint8_t mode) {
+    uint32_t value = mode - 16u;
+    FileChange change;
+    change.step = static_cast<LoadStep>(value % 3);
+    change.kind = static_cast<ChangeKind>(value / 3 % 3);
+    change.amount = value / 9;
+    return change;
+}
+
+FileChange pendingChange;
+bool changePending = false;
+const uint8_t* memoryFileBytes;  // as written before the load
+size_t memoryFileSize;
+
+void changeMemoryFile(LoadStep step) {
+    if (!changePending || step != pendingChange.step) return;
+    changePending = false;
+    size_t offset = memoryFileSize * pendingChange.amount / 27;
+    switch (pendingChange.kind) {
+        case ChangeKind::cut:
+            if (ftruncate(memoryFile, static_cast<off_t>(offset)) != 0) fail("cannot cut the in-memory file");
+            break;
+        case ChangeKind::grow: {
+            off_t grown = static_cast<off_t>(memoryFileSize + 4096 * (pendingChange.amount + 1));
+            if (ftruncate(memoryFile, grown) != 0) fail("cannot grow the in-memory file");
+            break;
+        }
+        case ChangeKind::rewrite: {
+            // The bytes from the offset on, each inverted.
+            size_t count = memoryFileSize - offset;
+            uint8_t* inverted = static_cast<uint8_t*>(malloc(count + 1));
+            for (size_t i = 0; i < count; ++i) inverted[i] = static_cast<uint8_t>(~memoryFileBytes[offset + i]);
+            bool written =
+                pwrite(memoryFile, inverted, count, static_cast<off_t>(offset)) == static_cast<ssize_t>(count);
+            free(inverted);
+            if (!written) fail("cannot rewrite the in-memory file");
+            break;
+        }
+    }
+}
+
 void writeMemoryFile(const uint8_t* bytes, size_t size) {
     if (ftruncate(memoryFile, static_cast<off_t>(size)) != 0) fail("cannot size the in-memory file");
     size_t written = 0;
@@ -143,6 +196,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     snprintf(memoryFilePath, sizeof memoryFilePath, "/proc/self/fd/%d", memoryFile);
     snprintf(openFailureText, sizeof openFailureText, "Failed to open DIB file %s.\n", memoryFilePath);
     messageBoxRecorder = recordText;
+    loadStepReached = changeMemoryFile;
     return 0;
 }
 
@@ -155,6 +209,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     writeMemoryFile(file, fileSize);
 
     int countdown = mode >= 1 && mode <= lastFailingAcquisition ? mode : 0;
+    memoryFileBytes = file;
+    memoryFileSize = fileSize;
+    changePending = mode > lastFailingAcquisition;
+    if (changePending) pendingChange = changeForMode(mode);
     textsShown = 0;
     captionWasError = false;
     int freeDescriptor = lowestFreeDescriptor();
