@@ -87,14 +87,14 @@ void loadInto(const char* fileName, LoadResources* load) {
 
     // Top-down pictures are converted into the same bottom-up rows as others.
     const BitmapInfoHeader* source = &load->normalizedDib->header;
-    int64_t height = source->biHeight < 0 ? -int64_t{source->biHeight} : source->biHeight;
+    uint64_t height = bitmapRowCount(source->biHeight);
     load->destinationHeader = static_cast<BitmapInfoHeader*>(allocateZeroedBlock(sizeof(BitmapInfoHeader) + 4));
     if (load->destinationHeader == nullptr) {
         showErrorText(outOfMemoryText);
         return;
     }
     BitmapInfoHeader* destination = load->destinationHeader;
-    uint64_t outputSize = static_cast<uint64_t>(height) * static_cast<uint64_t>(int64_t{source->biWidth}) * 3;
+    uint64_t outputSize = height * static_cast<uint64_t>(int64_t{source->biWidth}) * 3;
     destination->biSize = infoHeaderSize;
     destination->biWidth = source->biWidth;
     destination->biHeight = static_cast<int32_t>(height);

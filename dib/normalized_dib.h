@@ -17,13 +17,9 @@ constexpr uint32_t coreHeaderSize = 12;
 // the larger info header and the three masks that may follow it.
 constexpr size_t copiedHeadersSize = fileHeaderSize + infoHeaderSize + 3 * sizeof(uint32_t);
 
-// A 40-byte info header, the three colour masks of a BI_BITFIELDS picture,
-// then biClrUsed modulo 65,536 colour entries (the colour count).
-struct NormalizedDib {
-    BitmapInfoHeader header;
-    uint32_t colorMasks[3];  // red, green, blue; 0 unless BI_BITFIELDS
-    RgbQuad colors[];
-};
+// The loader's name for the description the conversion reads: the 40-byte
+// info header, the masks, then the colour count's colour entries.
+using NormalizedDib = BitmapDescription;
 
 // Bytes to allocate for a NormalizedDib of `colorCount` entries (with room
 // for one entry more).

@@ -1,4 +1,5 @@
-// Records of the bitmap format shared by the loader and the conversion.
+// Records of the bitmap format, the description of a bitmap that the
+// conversion reads, and the sizes derived from a bitmap's header.
 #pragma once
 
 #include <cstdint>
@@ -33,3 +34,25 @@ constexpr uint32_t BI_RGB = 0;
 constexpr uint32_t BI_RLE8 = 1;
 constexpr uint32_t BI_RLE4 = 2;
 constexpr uint32_t BI_BITFIELDS = 3;
+
+// A bitmap as the conversion reads it: its 40-byte info header, the three
+// colour masks of a BI_BITFIELDS bitmap (red, green, blue; 0 otherwise), then
+// biClrUsed modulo 65,536 colour entries.
+struct BitmapDescription {
+    BitmapInfoHeader header;
+    uint32_t colorMasks[3];
+    RgbQuad colors[];
+};
+
+// The number of rows of a bitmap of `height`: negative for one stored top
+// row first.
+inline uint64_t bitmapRowCount(int32_t height) {
+    return height < 0 ? static_cast<uint64_t>(-int64_t{height}) : static_cast<uint64_t>(height);
+}
+
+// The bytes from one row of a bitmap to the next: `width` pixels of
+// `bitCount` bits, padded to a multiple of 4 bytes; 0 for no pixels.
+inline uint64_t bitmapRowStride(int32_t width, uint16_t bitCount) {
+    if (width <= 0) return 0;
+    return (static_cast<uint64_t>(width) * bitCount + 31) / 32 * 4;
+}

@@ -2,6 +2,7 @@
 
 #include <immintrin.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/memory_blocks.h"
@@ -175,7 +176,7 @@ bool prepareByteChannels(const uint32_t masks[3], ConversionTables* tables) {
 
 // Sets up the tables for an uncompressed source; false for an encoding that
 // is not read.
-bool prepareUncompressed(const NormalizedDib* source, ConversionTables* tables) {
+bool prepareUncompressed(const BitmapDescription* source, ConversionTables* tables) {
     const BitmapInfoHeader* header = &source->header;
     uint32_t masks[3];
     switch (header->biBitCount) {
@@ -233,18 +234,16 @@ void convertRow(const uint8_t* source, uint8_t* destination, int32_t width, int 
 }
 
 int32_t convertUncompressed(Rgb24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
-                            const NormalizedDib* source) {
-    static ConversionTables tables;
-    if (!prepareUncompressed(source, &tables)) return 0;
+                            const BitmapDescription* source, ConversionTables* tables) {
+    if (!prepareUncompressed(source, tables)) return 0;
 
     const BitmapInfoHeader* header = &source->header;
     const int bitCount = header->biBitCount;
     const int32_t width = picture->width;
-    const uint64_t sourceRows = header->biHeight < 0 ? -int64_t{header->biHeight} : header->biHeight;
-    const uint64_t rowBits = static_cast<uint64_t>(width) * bitCount;
-    const uint64_t rowStride = (rowBits + 31) / 32 * 4;
+    const uint64_t sourceRows = bitmapRowCount(header->biHeight);
+    const uint64_t rowStride = bitmapRowStride(width, header->biBitCount);
     // Every row converted must be present; the last needs no padding.
-    const uint64_t lastRowBytes = (rowBits + 7) / 8;
+    const uint64_t lastRowBytes = (static_cast<uint64_t>(width) * bitCount + 7) / 8;
     if (rowStride * (sourceRows - 1) + lastRowBytes > available) return 0;
 
     // Every row will be read and written: have their pages brought in at once
@@ -256,7 +255,7 @@ int32_t convertUncompressed(Rgb24Picture* picture, int32_t lineCount, const uint
         uint64_t sourceRow = header->biHeight < 0 ? sourceRows - 1 - line : static_cast<uint64_t>(line);
         const uint8_t* sourceBytes = pixels + sourceRow * rowStride;
         uint8_t* destination = picture->bits + static_cast<uint64_t>(line) * picture->rowStride;
-        convertRow(sourceBytes, destination, width, bitCount, haveSsse3, &tables);
+        convertRow(sourceBytes, destination, width, bitCount, haveSsse3, tables);
     }
     return lineCount;
 }
@@ -264,15 +263,23 @@ int32_t convertUncompressed(Rgb24Picture* picture, int32_t lineCount, const uint
 }  // namespace
 
 int32_t convertToRgb24(Rgb24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
-                       const NormalizedDib* source) {
+                       const BitmapDescription* source) {
     const BitmapInfoHeader* header = &source->header;
-    int64_t sourceRows = header->biHeight < 0 ? -int64_t{header->biHeight} : header->biHeight;
     if (picture->bits == nullptr || header->biWidth != picture->width || lineCount <= 0 ||
-        lineCount > picture->height || lineCount > sourceRows || available == 0) {
+        lineCount > picture->height || static_cast<uint64_t>(lineCount) > bitmapRowCount(header->biHeight) ||
+        available == 0) {
         return 0;
     }
     const bool runLength = header->biCompression == BI_RLE8 || header->biCompression == BI_RLE4;
     if (!runLength && header->biCompression != BI_RGB && header->biCompression != BI_BITFIELDS) return 0;
+
+    // The tables of an uncompressed conversion, about 200 KB, are this call's
+    // own (the run-length decoder keeps its smaller ones on the stack).
+    ConversionTables* tables = nullptr;
+    if (!runLength) {
+        tables = static_cast<ConversionTables*>(malloc(sizeof(ConversionTables)));
+        if (tables == nullptr) return 0;
+    }
 
     // The pixels may be those of a mapped file that another program cuts
     // short meanwhile: reading a vanished page ends the conversion, as for a
@@ -280,11 +287,13 @@ int32_t convertToRgb24(Rgb24Picture* picture, int32_t lineCount, const uint8_t* 
     PageFaultGuard guard;
     if (sigsetjmp(guard.resume, 1) != 0) {
         disarmPageFaultGuard(&guard);
+        free(tables);
         return 0;
     }
     armPageFaultGuard(&guard, pixels, available);
     int32_t converted = runLength ? decodeRunLengthToRgb24(picture, lineCount, pixels, available, source)
-                                  : convertUncompressed(picture, lineCount, pixels, available, source);
+                                  : convertUncompressed(picture, lineCount, pixels, available, source, tables);
     disarmPageFaultGuard(&guard);
+    free(tables);
     return converted;
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "dib/normalized_dib.h"
+#include "platform/bitmap_info.h"
 #include "platform/rgb24_picture.h"
 
 // Converts the bottom `lineCount` rows of the picture that `source` describes
@@ -23,4 +23,4 @@
 // converted: another encoding, data that runs past `available`, or a picture
 // without pixels.
 int32_t convertToRgb24(Rgb24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
-                       const NormalizedDib* source);
+                       const BitmapDescription* source);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "dib/normalized_dib.h"
+#include "platform/bitmap_info.h"
 
 // A colour as blue | green << 8 | red << 16: stored as a little-endian word,
 // its low three bytes are the pixel.
@@ -18,7 +18,7 @@ inline void storePixel(uint8_t* destination, PackedColor color) {
 
 // The 256 colours an index can name: the entries the source holds
 // (biClrUsed modulo 65,536 of them), black for every index beyond them.
-inline void buildPalette(const NormalizedDib* source, PackedColor palette[256]) {
+inline void buildPalette(const BitmapDescription* source, PackedColor palette[256]) {
     uint32_t present = source->header.biClrUsed & 0xFFFF;
     if (present > 256) present = 256;
     for (uint32_t index = 0; index < 256; ++index) palette[index] = 0;

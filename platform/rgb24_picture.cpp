@@ -8,11 +8,9 @@
 
 Rgb24Picture* createRgb24Picture(const BitmapInfoHeader* description) {
     if (acquisitionMustFail() || description->biHeight < 0) return nullptr;
-    int64_t width = description->biWidth;
-    int64_t height = description->biHeight;
-    bool empty = width <= 0 || height == 0;
-    uint64_t rowStride = empty ? 0 : (static_cast<uint64_t>(width) * 3 + 3) / 4 * 4;
-    uint64_t byteCount = rowStride * static_cast<uint64_t>(height);
+    bool empty = description->biWidth <= 0 || description->biHeight == 0;
+    uint64_t rowStride = empty ? 0 : bitmapRowStride(description->biWidth, 24);
+    uint64_t byteCount = rowStride * bitmapRowCount(description->biHeight);
     if (byteCount > largestRgb24PictureBytes) return nullptr;
 
     Rgb24Picture* picture = static_cast<Rgb24Picture*>(malloc(sizeof(Rgb24Picture)));

@@ -37,7 +37,7 @@ struct RunLengthTables {
     uint64_t pixelPairs[256];
 };
 
-void buildTables(const NormalizedDib* source, int bitsPerPixel, RunLengthTables* tables) {
+void buildTables(const BitmapDescription* source, int bitsPerPixel, RunLengthTables* tables) {
     buildPalette(source, tables->palette);
     for (uint32_t value = 0; value < 256; ++value) {
         PackedColor first = tables->palette[bitsPerPixel == 8 ? value : value >> 4];
@@ -182,7 +182,7 @@ uint8_t* decodeStream(Rgb24Picture* picture, int32_t lineCount, const uint8_t* s
 }  // namespace
 
 int32_t decodeRunLengthToRgb24(Rgb24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
-                               const NormalizedDib* source) {
+                               const BitmapDescription* source) {
     const BitmapInfoHeader* header = &source->header;
     bool rle8 = header->biCompression == BI_RLE8 && header->biBitCount == 8;
     bool rle4 = header->biCompression == BI_RLE4 && header->biBitCount == 4;
@@ -191,7 +191,7 @@ int32_t decodeRunLengthToRgb24(Rgb24Picture* picture, int32_t lineCount, const u
         return 0;
     }
 
-    static RunLengthTables tables;
+    RunLengthTables tables;  // about 15 KB
     buildTables(source, rle8 ? 8 : 4, &tables);
     // A stream that writes every pixel by itself takes 2 bytes a pixel and 2
     // a row: have about that much of it read in at once, not a file's worth

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "dib/normalized_dib.h"
+#include "platform/bitmap_info.h"
 #include "platform/rgb24_picture.h"
 
 // Decodes the run-length stream at `pixels` (`available` bytes, nothing past
@@ -20,4 +20,4 @@
 // Returns `lineCount`, or 0 for a source it does not read: another encoding or
 // bit count, or a negative height (run-length pictures are stored bottom-up).
 int32_t decodeRunLengthToRgb24(Rgb24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
-                               const NormalizedDib* source);
+                               const BitmapDescription* source);

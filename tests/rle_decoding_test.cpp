@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "dib/normalized_dib.h"
 #include "tests/support/load_fixture.h"
 
 namespace {
