@@ -168,8 +168,7 @@ PeakMemory measurePeakMemory(const BenchPicture& picture) {
     PeakMemory peak;
     struct stat file;
     if (stat(picture.path.c_str(), &file) != 0) return peak;
-    uint64_t pictureBytes =
-        (uint64_t{static_cast<uint32_t>(picture.width)} * 3 + 3) / 4 * 4 * static_cast<uint32_t>(picture.height);
+    uint64_t pictureBytes = bitmapRowStride(picture.width, 24) * bitmapRowCount(picture.height);
     double mappedBytes = static_cast<double>(file.st_size - picture.sparseTail);  // the hole is never read
     peak.boundMegabytes = (mappedBytes + pictureBytes + resultBytes(picture)) / 1e6;
     if (!resetPeakResidentMemory()) return peak;

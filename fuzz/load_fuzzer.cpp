@@ -37,6 +37,7 @@
 #include <cstring>
 
 #include "dib/dib.h"
+#include "platform/bitmap_info.h"
 #include "platform/message_box.h"
 #include "platform/rgb24_picture.h"
 #include "platform/test_seams.h"
@@ -84,16 +85,15 @@ uint32_t fieldAt(const uint8_t* bytes, size_t size, size_t offset, int width) {
 // its 40-byte or 12-byte header; 0 when it declares no pixels.
 uint64_t declaredPictureBytes(const uint8_t* file, size_t size) {
     size_t header = size >= 2 && file[0] == 'B' && file[1] == 'M' ? 14 : 0;
-    int64_t width, height;
+    int32_t width, height;
     if (fieldAt(file, size, header, 4) == 12) {
-        width = fieldAt(file, size, header + 4, 2);
-        height = fieldAt(file, size, header + 6, 2);
+        width = int32_t(fieldAt(file, size, header + 4, 2));
+        height = int32_t(fieldAt(file, size, header + 6, 2));
     } else {
         width = int32_t(fieldAt(file, size, header + 4, 4));
         height = int32_t(fieldAt(file, size, header + 8, 4));
     }
-    if (width <= 0 || height == 0) return 0;
-    return (uint64_t(width) * 3 + 3) / 4 * 4 * uint64_t(height < 0 ? -height : height);
+    return bitmapRowStride(width, 24) * bitmapRowCount(height);
 }
 
 // How the file changes during the load, for a mode byte from 16 on.
