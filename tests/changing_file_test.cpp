@@ -96,7 +96,9 @@ void changeFileAtItsStep(LoadStep step) {
     pendingChange = nullptr;
     int file = open(pendingPath.c_str(), O_WRONLY);
     ASSERT_GE(file, 0);
-    if (change->newSize >= 0) ASSERT_EQ(ftruncate(file, change->newSize), 0);
+    if (change->newSize >= 0) {
+        ASSERT_EQ(ftruncate(file, change->newSize), 0);
+    }
     if (!change->rewrite.empty()) {
         ASSERT_EQ(pwrite(file, change->rewrite.data(), change->rewrite.size(), static_cast<off_t>(change->rewriteAt)),
                   static_cast<ssize_t>(change->rewrite.size()));
