@@ -174,8 +174,8 @@ bool timeViewer(Display* display, const std::string& korvil, int width, int heig
     int probeX = 0, probeY = 0;
     windowPlace(pictureX, pictureY, &probeX, &probeY);
     Bytes file = makeNoiseBmp(width, height, 24);
-    const size_t pixelOffset = 54, rowStride = (size_t{static_cast<uint32_t>(width)} * 3 + 3) / 4 * 4;
-    uint8_t* probed = file.data() + pixelOffset + pictureY * rowStride + pictureX * 3;
+    const size_t rowStride = (size_t{static_cast<uint32_t>(width)} * 3 + 3) / 4 * 4;
+    uint8_t* probed = file.data() + headersEnd + pictureY * rowStride + pictureX * 3;
     probed[0] = 0xC0, probed[1] = 0x80, probed[2] = 0x40;
     bool ok = writeBytes(picturePath, file);
 

@@ -102,16 +102,6 @@ DibContents runLength(int width, int height, uint16_t bitCount, Bytes stream) {
     return dib;
 }
 
-Bytes truncated(Bytes bytes, size_t size) {
-    bytes.resize(size < bytes.size() ? size : bytes.size());
-    return bytes;
-}
-
-Bytes withField(Bytes bytes, size_t offset, uint32_t value, int size = 4) {
-    for (int i = 0; i < size && offset + i < bytes.size(); ++i) bytes[offset + i] = uint8_t(value >> 8 * i);
-    return bytes;
-}
-
 void uncompressedSeeds() {
     seedBoth("1bit", indexed(9, 3, 1, 2));
     seedBoth("2bit", indexed(5, 3, 2, 4));
@@ -171,7 +161,7 @@ void coreHeaderSeeds() {
     large.width = 65535;
     large.height = 65535;
     seed("core-24bit-65535-square", buildBmp(large));
-    seed("core-8bit-table-truncated", truncated(buildBmp(core(2, 2, 8)), 14 + 12 + 100));
+    seed("core-8bit-table-truncated", truncated(buildBmp(core(2, 2, 8)), fileHeaderBytes + coreHeaderBytes + 100));
 }
 
 // Run-length streams: runs, and after a 0 byte the escapes 0 (end of line),
@@ -239,38 +229,40 @@ void failureSeeds() {
     for (size_t size : {1, 2, 10, 13, 14, 18, 30, 53, 54, 60}) {
         seed("24bit-truncated-" + std::to_string(size), truncated(good, size));
     }
-    seed("8bit-table-truncated", truncated(goodIndexed, 14 + 40 + 30));
+    seed("8bit-table-truncated", truncated(goodIndexed, headersEnd + 30));
     for (uint32_t headerSize : {0u, 16u, 52u, 56u, 64u, 108u, 124u}) {
-        Bytes bytes = withField(good, 14, headerSize);
+        Bytes bytes = withField(good, headerSizeField, headerSize);
         bytes.resize(bytes.size() + 124, 0);
         seed("header-size-" + std::to_string(headerSize), bytes);
     }
     for (uint32_t compression : {4u, 5u, 6u, 7u}) {
-        seed("compression-" + std::to_string(compression), withField(good, 14 + 16, compression));
+        seed("compression-" + std::to_string(compression), withField(good, compressionField, compression));
     }
     for (uint16_t bitCount : {0, 3, 15, 64}) {
-        seed("bit-count-" + std::to_string(bitCount), withField(good, 14 + 14, bitCount, 2));
+        seed("bit-count-" + std::to_string(bitCount), withField16(good, bitCountField, bitCount));
     }
     seed("masks-on-8bit", buildBmp(direct(2, 2, 8, 3, {0xE0, 0x1C, 0x03})));
     seed("mask-with-gap", buildBmp(direct(1, 1, 16, 3, {0xF00F, 0x00F0, 0x0F00})));
-    seed("masks-cut-short", truncated(buildBmp(direct(1, 1, 16, 3, {0xF800, 0x07E0, 0x001F})), 14 + 40 + 6));
-    seed("pixel-offset-past-end", withField(good, 10, 1000));
-    seed("pixel-offset-far-past-end", withField(good, 10, 0xFFFFFFFF));
-    seed("pixel-offset-at-end", withField(good, 10, uint32_t(good.size())));
-    seed("pixel-offset-0", withField(good, 10, 0));
-    seed("width-0", withField(good, 18, 0));
-    seed("height-0", withField(good, 22, 0));
-    seed("width-negative", withField(good, 18, uint32_t(-4)));
-    seed("width-smallest", withField(good, 18, 0x80000000));
-    seed("height-smallest", withField(good, 22, 0x80000000));
-    seed("largest-square", withField(withField(good, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF));
-    seed("largest-square-top-down", withField(withField(good, 18, 0x7FFFFFFF), 22, uint32_t(-0x7FFFFFFF)));
-    seed("over-1-GiB", withField(withField(good, 18, 20000), 22, 20000));
-    seed("size-wraps-32-bits", withField(good, 18, 0x55555556));
+    seed("masks-cut-short", truncated(buildBmp(direct(1, 1, 16, 3, {0xF800, 0x07E0, 0x001F})), headersEnd + 6));
+    seed("pixel-offset-past-end", withField(good, pixelOffsetField, 1000));
+    seed("pixel-offset-far-past-end", withField(good, pixelOffsetField, 0xFFFFFFFF));
+    seed("pixel-offset-at-end", withField(good, pixelOffsetField, uint32_t(good.size())));
+    seed("pixel-offset-0", withField(good, pixelOffsetField, 0));
+    seed("width-0", withField(good, widthField, 0));
+    seed("height-0", withField(good, heightField, 0));
+    seed("width-negative", withField(good, widthField, uint32_t(-4)));
+    seed("width-smallest", withField(good, widthField, 0x80000000));
+    seed("height-smallest", withField(good, heightField, 0x80000000));
+    seed("largest-square", withField(withField(good, widthField, 0x7FFFFFFF), heightField, 0x7FFFFFFF));
+    seed("largest-square-top-down",
+         withField(withField(good, widthField, 0x7FFFFFFF), heightField, uint32_t(-0x7FFFFFFF)));
+    seed("over-1-GiB", withField(withField(good, widthField, 20000), heightField, 20000));
+    seed("size-wraps-32-bits", withField(good, widthField, 0x55555556));
     seed("bit-count-65535-largest",
-         withField(withField(withField(good, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF), 28, 0xFFFF, 2));
-    seed("colors-used-65535", withField(goodIndexed, 14 + 32, 0xFFFF));
-    seed("colors-used-largest", withField(goodIndexed, 14 + 32, 0xFFFFFFFF));
+         withField16(withField(withField(good, widthField, 0x7FFFFFFF), heightField, 0x7FFFFFFF), bitCountField,
+                     0xFFFF));
+    seed("colors-used-65535", withField(goodIndexed, colorsUsedField, 0xFFFF));
+    seed("colors-used-largest", withField(goodIndexed, colorsUsedField, 0xFFFFFFFF));
 }
 
 // The same good picture with each acquisition failing in turn.

@@ -96,7 +96,9 @@ void changeFileAtItsStep(LoadStep step) {
     pendingChange = nullptr;
     int file = open(pendingPath.c_str(), O_WRONLY);
     ASSERT_GE(file, 0);
-    if (change->newSize >= 0) ASSERT_EQ(ftruncate(file, change->newSize), 0);
+    if (change->newSize >= 0) {
+        ASSERT_EQ(ftruncate(file, change->newSize), 0);
+    }
     if (!change->rewrite.empty()) {
         ASSERT_EQ(pwrite(file, change->rewrite.data(), change->rewrite.size(), static_cast<off_t>(change->rewriteAt)),
                   static_cast<ssize_t>(change->rewrite.size()));
@@ -149,15 +151,6 @@ DibContents runLength8() {
     return dib;
 }
 
-Bytes bytesOf(uint32_t value) {
-    return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
-            static_cast<uint8_t>(value >> 24)};
-}
-
-constexpr size_t widthField = 14 + 4;
-constexpr size_t colorsUsedField = 14 + 32;
-constexpr size_t pixelsStart24 = 14 + 40;
-
 using ChangingFile = LoaderTest;
 
 TEST_F(ChangingFile, YieldsATextOrAPictureOfTheFilesBytesAndLeavesNothingBehind) {
@@ -169,7 +162,7 @@ TEST_F(ChangingFile, YieldsATextOrAPictureOfTheFilesBytesAndLeavesNothingBehind)
         {"cut inside the colour table after the headers",
          picture8,
          LoadStep::headersCopied,
-         14 + 40 + 4,
+         headersEnd + 4,
          0,
          {},
          conversion},
@@ -189,11 +182,11 @@ TEST_F(ChangingFile, YieldsATextOrAPictureOfTheFilesBytesAndLeavesNothingBehind)
          conversion},
         {"grown once opened", picture24, LoadStep::fileObtained, 1 << 20, 0, {}, nullptr},
         {"biClrUsed raised to 256 after the headers", picture8, LoadStep::headersCopied, -1, colorsUsedField,
-         bytesOf(256), nullptr},
+         bytes32(256), nullptr},
         {"width raised to a million after the headers", picture24, LoadStep::headersCopied, -1, widthField,
-         bytesOf(1000000), nullptr},
+         bytes32(1000000), nullptr},
         {"pixels rewritten white before they are converted", picture24, LoadStep::pixelsAboutToBeConverted, -1,
-         pixelsStart24, white, nullptr},
+         headersEnd, white, nullptr},
     };
     const int descriptorsBefore = countEntries("/proc/self/fd");
     loadStepReached = changeFileAtItsStep;

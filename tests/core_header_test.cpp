@@ -35,7 +35,7 @@ TEST(CoreHeader, NormalizesIntoTheInfoHeaderWithWidenedEntries) {
     NormalizedDib* normalized = static_cast<NormalizedDib*>(malloc(normalizedDibSize(2)));
     memset(normalized, 0xAB, normalizedDibSize(2));
     ASSERT_EQ(normalizeCoreHeader(bytes.data(), 2, normalized), 12u);
-    memcpy(normalized->colors, bytes.data() + 12, 2 * 3);  // as the load reads the table
+    memcpy(normalized->colors, bytes.data() + coreHeaderBytes, 2 * 3);  // as the load reads the table
     widenCoreColorEntries(normalized, 2);
     applyDibDefaults(normalized, 2);
     const BitmapInfoHeader& header = normalized->header;
@@ -96,13 +96,11 @@ TEST_F(CoreHeaderLoad, KeepsAWidthAbove32767) {
 
 TEST_F(CoreHeaderLoad, RefusesAColorTableOrHeaderCutShort) {
     DibContents dib = corePicture(2, 1, 8, {{0, 1}}, palette(256));
-    Bytes cutInTable = buildBmp(dib);
-    cutInTable.resize(14 + 12 + 3 * 255);
+    Bytes cutInTable = truncated(buildBmp(dib), fileHeaderBytes + coreHeaderBytes + 3 * 255);
     EXPECT_EQ(load(cutInTable).texts, std::vector<std::string>{"Image file conversion error."});
 
     dib.withFileHeader = false;
-    Bytes cutInHeader = buildBmp(dib);
-    cutInHeader.resize(11);
+    Bytes cutInHeader = truncated(buildBmp(dib), coreHeaderBytes - 1);
     EXPECT_EQ(load(cutInHeader).texts, std::vector<std::string>{"Unknown DIB file format."});
 }
 

@@ -42,8 +42,7 @@ TEST(DibColorCount, FollowsTheBitCountUnlessColorsUsedIsSet) {
             dib.bitCount = c.bitCount;
             header = buildBmp(dib);
         } else {
-            header = infoHeaderOnly(c.bitCount, c.colorsUsed);
-            header[0] = static_cast<uint8_t>(c.headerSize);
+            header = withField(infoHeaderOnly(c.bitCount, c.colorsUsed), headerSizeInHeader, c.headerSize);
         }
         EXPECT_EQ(dibColorCount(header.data(), header.size()), c.expected)
             << "header " << c.headerSize << ", " << c.bitCount << " bits, biClrUsed " << c.colorsUsed;
@@ -79,8 +78,7 @@ TEST(NormalizedDib, DefaultsTheImageSizeWithoutRowRoundingAndTheColorsUsed) {
 }
 
 TEST(NormalizedDib, KeepsAGivenImageSizeAndColorsUsedOf65536WithNoEntries) {
-    Bytes header = infoHeaderOnly(8, 65536);
-    header[20] = 99;  // biSizeImage
+    Bytes header = withField(infoHeaderOnly(8, 65536), sizeImageInHeader, 99);
     NormalizedDib* dib = normalize(header, dibColorCount(header.data(), header.size()));
     EXPECT_EQ(dib->header.biSizeImage, 99u);
     EXPECT_EQ(dib->header.biClrUsed, 65536u);

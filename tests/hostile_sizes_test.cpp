@@ -15,23 +15,6 @@ namespace {
 const char* const conversion = "Image file conversion error.";
 const char* const memory = "Out of memory.";
 
-// Offsets in a file with a file header and a 40-byte header.
-constexpr size_t pixelOffsetField = 10;
-constexpr size_t widthField = 14 + 4;
-constexpr size_t heightField = 14 + 8;
-constexpr size_t bitCountField = 14 + 14;
-constexpr size_t colorsUsedField = 14 + 32;
-
-Bytes withField(Bytes bytes, size_t offset, uint32_t value, int size = 4) {
-    for (int i = 0; i < size; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> 8 * i);
-    return bytes;
-}
-
-Bytes truncated(Bytes bytes, size_t size) {
-    bytes.resize(size);
-    return bytes;
-}
-
 Bytes withSize(Bytes bytes, uint32_t width, uint32_t height) {
     return withField(withField(bytes, widthField, width), heightField, height);
 }
@@ -73,7 +56,8 @@ Bytes core24(uint16_t width, uint16_t height) {
     dib.height = 2;
     dib.pixels = packRows({{1, 2, 3}, {4, 5, 6}}, 24);
     Bytes bytes = buildBmp(dib);
-    return withField(withField(bytes, 14 + 4, width, 2), 14 + 6, height, 2);
+    return withField16(withField16(bytes, fileHeaderBytes + coreWidthInHeader, width),
+                       fileHeaderBytes + coreHeightInHeader, height);
 }
 
 struct HostileCase {
@@ -112,8 +96,8 @@ TEST_F(HostileSizes, AreRefusedWithTheirText) {
         {"one column, largest height", withSize(good, 1, 0x7FFFFFFF), memory},
         // The default image size, width x bits x height, overflows 64 bits.
         {"bit count 65535 and largest dimensions",
-         withField(withSize(good, 0x7FFFFFFF, 0x7FFFFFFF), bitCountField, 0xFFFF, 2), memory},
-        {"bit count 65535", withField(good, bitCountField, 0xFFFF, 2), conversion},
+         withField16(withSize(good, 0x7FFFFFFF, 0x7FFFFFFF), bitCountField, 0xFFFF), memory},
+        {"bit count 65535", withField16(good, bitCountField, 0xFFFF), conversion},
         {"run-length, largest width and height", withSize(rle, 0x7FFFFFFF, 0x7FFFFFFF), memory},
         {"run-length, top-down largest height", withSize(rle, 4, 0x80000001), memory},
         {"core header, largest width and height", core24(65535, 65535), memory},
@@ -145,8 +129,9 @@ TEST_F(HostileSizes, AreRefusedWithTheirText) {
         {"the largest colour count in a small file", withField(buildBmp(indexed8()), colorsUsedField, 0xFFFFFFFF),
          conversion},
         {"65,535 colours on 24 bits", withField(good, colorsUsedField, 0xFFFF), conversion},
-        {"65,535 colours without a file header", withField(buildBmp(headerless), 32, 0xFFFF), conversion},
-        {"masks cut short", truncated(buildBmp(masks), 14 + 40 + 10), conversion},
+        {"65,535 colours without a file header", withField(buildBmp(headerless), colorsUsedInHeader, 0xFFFF),
+         conversion},
+        {"masks cut short", truncated(buildBmp(masks), headersEnd + 10), conversion},
     };
     for (const HostileCase& c : cases) {
         LoadOutcome outcome = load(c.bytes);

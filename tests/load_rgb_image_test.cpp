@@ -131,8 +131,8 @@ TEST_F(LoadRgbImage, TakesThePixelsAfterTheTablesWithoutAFileHeader) {
 TEST_F(LoadRgbImage, TakesThePixelsAtTheirOffsetWithAFileHeader) {
     DibContents dib = picture(1, 1, 24, {{0x445566}});
     Bytes bytes = buildBmp(dib);
-    bytes.insert(bytes.begin() + 54, {9, 9, 9, 9, 9, 9});
-    bytes[10] = 54 + 6;
+    bytes.insert(bytes.begin() + headersEnd, {9, 9, 9, 9, 9, 9});
+    bytes = withField(bytes, pixelOffsetField, headersEnd + 6);
     EXPECT_EQ(load(bytes).colors, std::vector<uint32_t>{0x445566});
 }
 
@@ -163,16 +163,6 @@ struct FailureCase {
     const char* text;
 };
 
-Bytes withField32(Bytes bytes, size_t offset, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> 8 * i);
-    return bytes;
-}
-
-Bytes truncated(Bytes bytes, size_t size) {
-    bytes.resize(size);
-    return bytes;
-}
-
 TEST_F(LoadRgbImage, ReportsEachFailureWithItsOneText) {
     const char* unknown = "Unknown DIB file format.";
     const char* conversion = "Image file conversion error.";
@@ -190,28 +180,29 @@ TEST_F(LoadRgbImage, ReportsEachFailureWithItsOneText) {
     jpeg.compression = 4;
 
     const FailureCase cases[] = {
-        {"108-byte header", withField32(good, 14, 108), unknown},
-        {"124-byte header", withField32(good, 14, 124), unknown},
-        {"header size 0", withField32(good, 14, 0), unknown},
-        {"file header alone", truncated(good, 14), unknown},
+        {"108-byte header", withField(good, headerSizeField, 108), unknown},
+        {"124-byte header", withField(good, headerSizeField, 124), unknown},
+        {"header size 0", withField(good, headerSizeField, 0), unknown},
+        {"file header alone", truncated(good, fileHeaderBytes), unknown},
         {"file header cut short", truncated(good, 12), unknown},
-        {"info header cut short", truncated(good, 14 + 39), unknown},
-        {"colour table cut short", truncated(buildBmp(indexed), 14 + 40 + 15), conversion},
+        {"info header cut short", truncated(good, headersEnd - 1), unknown},
+        {"colour table cut short", truncated(buildBmp(indexed), headersEnd + 15), conversion},
         {"pixels cut short", truncated(good, good.size() - 1), conversion},
-        {"no pixels at all", truncated(good, 54), conversion},
-        {"pixel offset past the end", withField32(good, 10, 1000), conversion},
-        {"pixel offset far past the end", withField32(good, 10, 0xFFFFFFFF), conversion},
-        {"negative width", withField32(good, 18, static_cast<uint32_t>(-4)), conversion},
-        {"width 0", withField32(good, 18, 0), conversion},
-        {"height 0", withField32(good, 22, 0), conversion},
+        {"no pixels at all", truncated(good, headersEnd), conversion},
+        {"pixel offset past the end", withField(good, pixelOffsetField, 1000), conversion},
+        {"pixel offset far past the end", withField(good, pixelOffsetField, 0xFFFFFFFF), conversion},
+        {"negative width", withField(good, widthField, static_cast<uint32_t>(-4)), conversion},
+        {"width 0", withField(good, widthField, 0), conversion},
+        {"height 0", withField(good, heightField, 0), conversion},
         {"bit count 0", buildBmp(picture(1, 1, 0, {})), conversion},
         {"bit count 64", buildBmp(picture(1, 1, 64, {})), conversion},
         {"masks on an 8-bit picture", buildBmp(bitfields8), conversion},
         {"a mask with a gap", buildBmp(scattered), conversion},
         {"JPEG compression", buildBmp(jpeg), conversion},
-        {"24-bit picture over 1 GiB", withField32(withField32(good, 18, 20000), 22, 20000), memory},
-        {"largest width and height", withField32(withField32(good, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF), memory},
-        {"largest top-down height", withField32(good, 22, 0x80000000), memory},
+        {"24-bit picture over 1 GiB", withField(withField(good, widthField, 20000), heightField, 20000), memory},
+        {"largest width and height", withField(withField(good, widthField, 0x7FFFFFFF), heightField, 0x7FFFFFFF),
+         memory},
+        {"largest top-down height", withField(good, heightField, 0x80000000), memory},
     };
     for (const FailureCase& c : cases) {
         LoadOutcome outcome = load(c.bytes);
@@ -238,7 +229,7 @@ TEST_F(LoadRgbImage, ReportsAFileThatCannotBeOpenedWithItsName) {
 TEST_F(LoadRgbImage, ShowsNothingWhilePopupsAreOff) {
     errorPopupsEnabled = 0;
     EXPECT_FALSE(loadFile().loaded);
-    LoadOutcome unknown = load(withField32(buildBmp(picture(1, 1, 24, {{0}})), 14, 124));
+    LoadOutcome unknown = load(withField(buildBmp(picture(1, 1, 24, {{0}})), headerSizeField, 124));
     EXPECT_FALSE(unknown.loaded);
     EXPECT_TRUE(unknown.texts.empty());
     EXPECT_TRUE(shownTexts().empty());

@@ -1,7 +1,8 @@
-// Builds bitmap files byte by byte, for tests, the sample picture, the
-// benchmarks and the fuzzer's seeds.
+// Builds bitmap files byte by byte, and patches their fields, for tests, the
+// sample picture, the benchmarks and the fuzzer's seeds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -18,6 +19,36 @@ inline void put32(Bytes* bytes, uint32_t value) {
     put16(bytes, value & 0xFFFF);
     put16(bytes, value >> 16);
 }
+
+// Sizes of the headers the builder writes.
+constexpr size_t fileHeaderBytes = 14;
+constexpr size_t infoHeaderBytes = 40;
+constexpr size_t coreHeaderBytes = 12;
+// The end of the file header and the 40-byte header: where the masks, the
+// colour table or, when there are neither, the pixels start.
+constexpr size_t headersEnd = fileHeaderBytes + infoHeaderBytes;
+
+// Offsets of fields from the start of their header, which are their offsets
+// in a file without a file header. The core header's width and height are
+// 16 bits, the info header's 32; biBitCount is 16 bits.
+constexpr size_t headerSizeInHeader = 0;
+constexpr size_t widthInHeader = 4;
+constexpr size_t heightInHeader = 8;
+constexpr size_t bitCountInHeader = 14;
+constexpr size_t compressionInHeader = 16;
+constexpr size_t sizeImageInHeader = 20;
+constexpr size_t colorsUsedInHeader = 32;
+constexpr size_t coreWidthInHeader = 4;
+constexpr size_t coreHeightInHeader = 6;
+
+// Offsets of fields in a file with the file header and the 40-byte header.
+constexpr size_t pixelOffsetField = 10;
+constexpr size_t headerSizeField = fileHeaderBytes + headerSizeInHeader;
+constexpr size_t widthField = fileHeaderBytes + widthInHeader;
+constexpr size_t heightField = fileHeaderBytes + heightInHeader;
+constexpr size_t bitCountField = fileHeaderBytes + bitCountInHeader;
+constexpr size_t compressionField = fileHeaderBytes + compressionInHeader;
+constexpr size_t colorsUsedField = fileHeaderBytes + colorsUsedInHeader;
 
 // What a bitmap file holds. Colours are 0xRRGGBB; `pixels` are the stored
 // pixel bytes, rows padded as the encoding requires.
@@ -67,7 +98,7 @@ inline Bytes buildBmp(const DibContents& dib) {
 
     Bytes file;
     if (dib.withFileHeader) {
-        uint32_t pixelOffset = 14 + static_cast<uint32_t>(header.size());
+        uint32_t pixelOffset = static_cast<uint32_t>(fileHeaderBytes + header.size());
         file.push_back('B');
         file.push_back('M');
         put32(&file, pixelOffset + static_cast<uint32_t>(dib.pixels.size()));
@@ -104,9 +135,37 @@ inline Bytes packRows(const std::vector<std::vector<uint32_t>>& rows, int bitCou
     return bytes;
 }
 
+// The 4 bytes of a 32-bit field holding `value`.
+inline Bytes bytes32(uint32_t value) {
+    Bytes bytes;
+    put32(&bytes, value);
+    return bytes;
+}
+
+// `bytes` with the 32-bit field at `offset` set to `value`; a field that
+// runs past the end is written only up to the end.
+inline Bytes withField(Bytes bytes, size_t offset, uint32_t value) {
+    for (size_t i = 0; i < 4 && offset + i < bytes.size(); ++i)
+        bytes[offset + i] = static_cast<uint8_t>(value >> 8 * i);
+    return bytes;
+}
+
+// The same for a 16-bit field.
+inline Bytes withField16(Bytes bytes, size_t offset, uint16_t value) {
+    for (size_t i = 0; i < 2 && offset + i < bytes.size(); ++i)
+        bytes[offset + i] = static_cast<uint8_t>(value >> 8 * i);
+    return bytes;
+}
+
+// The first `size` bytes of `bytes` (all of them when there are fewer).
+inline Bytes truncated(Bytes bytes, size_t size) {
+    if (size < bytes.size()) bytes.resize(size);
+    return bytes;
+}
+
 inline bool writeBytes(const std::string& path, const Bytes& bytes) {
     FILE* file = fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
-    bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    bool written = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return fclose(file) == 0 && written;
 }
