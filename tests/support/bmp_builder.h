@@ -107,6 +107,7 @@ inline Bytes packRows(const std::vector<std::vector<uint32_t>>& rows, int bitCou
 inline bool writeBytes(const std::string& path, const Bytes& bytes) {
     FILE* file = fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
-    bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    // An empty vector's data() may be null, which fwrite must not be given.
+    bool written = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return fclose(file) == 0 && written;
 }
