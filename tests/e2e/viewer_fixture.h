@@ -1,6 +1,7 @@
-// Runs the built korvil under a private Xvfb, in a temporary folder that
-// holds the KORVIL.BMP a test built, and stops both after the test whatever
-// its outcome.
+// Runs korvil under a private Xvfb, in a temporary folder that holds the
+// KORVIL.BMP a test built, and stops both after the test whatever its
+// outcome. The korvil is the one built with the tests, or the program that
+// KORVIL_E2E_PROGRAM names (the packaged one, in the package test).
 #pragma once
 
 // GoogleTest comes before Xlib (through virtual_display.h), whose macros
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,7 +44,9 @@ class ViewerTest : public ::testing::Test {
             ASSERT_TRUE(writeBytes(folder_ + "/KORVIL.BMP", pictureFile));
         }
         ChildSetup setup;
-        setup.arguments = {KORVIL_PROGRAM};
+        const char* chosenProgram = getenv("KORVIL_E2E_PROGRAM");
+        bool chosen = chosenProgram != nullptr && chosenProgram[0] != '\0';
+        setup.arguments = {chosen ? chosenProgram : KORVIL_PROGRAM};
         setup.workingDirectory = folder_;
         setup.display = display_.name;
         setup.outputFile = folder_ + "/korvil.log";

@@ -166,6 +166,7 @@ inline Bytes truncated(Bytes bytes, size_t size) {
 inline bool writeBytes(const std::string& path, const Bytes& bytes) {
     FILE* file = fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
+    // An empty vector's data() may be null, which fwrite must not be given.
     bool written = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return fclose(file) == 0 && written;
 }
