@@ -15,13 +15,14 @@
 //   page cache dropped before every start where the system permits it.
 // - peak memory: the largest resident size of each start (wait4's
 //   ru_maxrss).
-// - one repaint: with the 4096 x 4096 picture shown, the probe paints one
-//   pixel of korvil's window in another colour (Xlib lets any client draw in
-//   any window), asks the server to expose the window (XClearArea with
-//   exposures; the window has no background, so nothing else changes), and
-//   times until the pixel shows the picture again: the Expose event reaching
-//   korvil, display (clear, glDrawPixels, swap) and the swap reaching the
-//   screen.
+// - one repaint, of korvil with the 4096 x 4096 picture shown and of the
+//   bare window (the floor of the method): the probe paints one pixel of the
+//   window in another colour (Xlib lets any client draw in any window), asks
+//   the server to expose the window (XClearArea with exposures; the window
+//   has no background, so nothing else changes), and times until the pixel
+//   shows the picture again: the Expose event reaching the program, its
+//   display (for korvil: clear, glDrawPixels, swap) and the swap reaching
+//   the screen.
 // - shared libraries: how many the dynamic loader loads at start (as ldd
 //   lists them), and how many shared objects are mapped at the first frame.
 //
@@ -270,7 +271,7 @@ bool timePicture(Display* display, const Programs& programs, const PictureCase& 
     windowPlace(picture.probeX, picture.probeY, &probeX, &probeY);
     bool ok = writeBytes(picturePath, picture.file);
 
-    std::vector<double> bareFrames, korvilFrames, ratios, repaintTimes, barePeaks, korvilPeaks;
+    std::vector<double> bareFrames, korvilFrames, ratios, bareRepaints, korvilRepaints, barePeaks, korvilPeaks;
     for (int round = 0; ok && round < programs.rounds; ++round) {
         double seconds[2] = {};
         // Which goes first changes from round to round.
@@ -284,13 +285,13 @@ bool timePicture(Display* display, const Programs& programs, const PictureCase& 
             if (!ok)
                 fprintf(stderr, "viewer_timing: no frame from %s on %s\n", isKorvil ? "korvil" : "bare window",
                         picture.name);
-            if (ok && isKorvil && picture.timeRepaints && !cold && round + 1 == programs.rounds) {
+            if (ok && picture.timeRepaints && !cold && round + 1 == programs.rounds) {
                 usleep(300000);  // let the first frames' events settle
                 GC marker = XCreateGC(display, running.window, 0, nullptr);
                 for (int repaint = 0; ok && repaint < programs.repaints; ++repaint) {
                     double repaintSeconds = timeOneRepaint(display, running.window, marker, probeX, probeY);
                     ok = repaintSeconds >= 0;
-                    if (ok) repaintTimes.push_back(repaintSeconds);
+                    if (ok) (isKorvil ? korvilRepaints : bareRepaints).push_back(repaintSeconds);
                     usleep(20000);
                 }
                 XFreeGC(display, marker);
@@ -314,7 +315,8 @@ bool timePicture(Display* display, const Programs& programs, const PictureCase& 
            median(korvilFrames) * 1e3, median(ratios), median(barePeaks), median(korvilPeaks));
     printTimes("bare window, first frames:", bareFrames);
     printTimes("korvil, first frames:", korvilFrames);
-    if (!repaintTimes.empty()) printTimes("korvil, one repaint:", repaintTimes);
+    if (!bareRepaints.empty()) printTimes("bare window, one repaint:", bareRepaints);
+    if (!korvilRepaints.empty()) printTimes("korvil, one repaint:", korvilRepaints);
     return true;
 }
 
