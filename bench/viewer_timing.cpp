@@ -1,29 +1,42 @@
 // Times the viewer on the X display in $DISPLAY (a private Xvfb with a black
-// root window, started by bench/viewer-timing):
+// root window, started by bench/viewer-timing), beside a bare freeglut
+// program that opens the same window and only clears it (bench/bare_window),
+// the floor of any GLUT viewer here:
 //
-// - start to first drawn frame: from just before korvil is started (in a
-//   folder holding a generated KORVIL.BMP) until the pixel at a known place
+// - start to first drawn frame: from just before the program is started (in
+//   a folder holding a generated KORVIL.BMP) until the pixel at a known place
 //   of the picture on screen, read back with XGetImage in a tight loop, is no
 //   longer black. It covers the process start, the load, GLUT's and GLX's
-//   set-up and the first display. Timed for a 4096 x 4096 24-bit picture and,
-//   to show the fixed part, for a 16 x 16 one.
-// - one repaint: with the 4096 x 4096 picture shown, the probe paints one
-//   pixel of korvil's window in another colour (Xlib lets any client draw in
-//   any window), asks the server to expose the window (XClearArea with
-//   exposures; the window has no background, so nothing else changes), and
-//   times until the pixel shows the picture again: the Expose event reaching
-//   korvil, display (clear, glDrawPixels, swap) and the swap reaching the
-//   screen.
+//   set-up and the first display. Timed for a 16 x 16 and a 4096 x 4096
+//   24-bit picture and for a file of under 1 KB that declares a 16384 x 21845
+//   8-bit run-length picture. Each round starts the bare window and korvil
+//   once each, in turns, and the ratio korvil / bare is taken per round (the
+//   machine's speed drifts); its median is printed. Warm, and again with the
+//   page cache dropped before every start where the system permits it.
+// - peak memory: the largest resident size of each start (wait4's
+//   ru_maxrss).
+// - one repaint, of korvil with the 4096 x 4096 picture shown and of the
+//   bare window (the floor of the method): the probe paints one pixel of the
+//   window in another colour (Xlib lets any client draw in any window), asks
+//   the server to expose the window (XClearArea with exposures; the window
+//   has no background, so nothing else changes), and times until the pixel
+//   shows the picture again: the Expose event reaching the program, its
+//   display (for korvil: clear, glDrawPixels, swap) and the swap reaching
+//   the screen.
+// - shared libraries: how many the dynamic loader loads at start (as ldd
+//   lists them), and how many shared objects are mapped at the first frame.
 //
-// Each start comes 3 seconds after the last one ended, so that it finds
-// memory as a fresh start of the viewer would.
+// A start that used much memory is followed by a pause of 3 seconds, so that
+// the next start finds memory as a fresh start would.
 //
-// Usage: viewer_timing KORVIL [STARTS [REPAINTS]]; prints every time and the
-// medians.
+// Usage: viewer_timing KORVIL BARE_WINDOW [ROUNDS [REPAINTS]]; prints every
+// time and the medians.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -32,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,7 +60,9 @@ constexpr int windowHeight = 400;
 constexpr int pictureLeft = 120;
 constexpr int pictureBottom = 80;
 constexpr double timeLimitSeconds = 30;
-constexpr unsigned startPauseSeconds = 3;
+constexpr unsigned largeStartPauseSeconds = 3;
+constexpr long largeStartKilobytes = 200 * 1024;
+const char dropCachesFile[] = "/proc/sys/vm/drop_caches";
 
 double secondsNow() {
     timespec now;
@@ -91,45 +107,86 @@ void windowPlace(int x, int y, int* windowX, int* windowY) {
     *windowY = windowHeight - 1 - (pictureBottom + 2 * y);
 }
 
-struct RunningViewer {
+// Empties the page cache; false when the system does not permit it.
+bool dropPageCache() {
+    sync();
+    int file = open(dropCachesFile, O_WRONLY);
+    if (file < 0) return false;
+    bool dropped = write(file, "3", 1) == 1;
+    close(file);
+    return dropped;
+}
+
+// Shared objects mapped into `process`.
+int countMappedLibraries(pid_t process) {
+    std::string path = "/proc/" + std::to_string(process) + "/maps";
+    FILE* maps = fopen(path.c_str(), "r");
+    if (maps == nullptr) return -1;
+    std::set<std::string> libraries;
+    char line[4096];
+    while (fgets(line, sizeof line, maps) != nullptr) {
+        const char* file = strchr(line, '/');
+        if (file != nullptr && strstr(file, ".so") != nullptr) libraries.insert(file);
+    }
+    fclose(maps);
+    return static_cast<int>(libraries.size());
+}
+
+// The shared libraries the dynamic loader loads when `program` starts, as
+// ldd lists them (the loader itself included, the kernel's vDSO not).
+int countLibrariesAtStart(const std::string& program) {
+    std::string command = "LD_TRACE_LOADED_OBJECTS=1 '" + program + "'";
+    FILE* listing = popen(command.c_str(), "r");
+    if (listing == nullptr) return -1;
+    int count = 0;
+    char line[4096];
+    while (fgets(line, sizeof line, listing) != nullptr) count += strchr(line, '/') != nullptr;
+    pclose(listing);
+    return count;
+}
+
+struct RunningProgram {
     pid_t process = -1;
     Window window = 0;
 };
 
-// Starts korvil in `folder` and waits for its first frame; returns the
+// Starts `program` in `folder` and waits for its first frame; returns the
 // seconds it took, or a negative number when no frame came.
-double startAndTimeFirstFrame(Display* display, const std::string& korvil, const std::string& folder, int probeX,
-                              int probeY, RunningViewer* viewer) {
+double startAndTimeFirstFrame(Display* display, const std::string& program, const std::string& folder, int probeX,
+                              int probeY, RunningProgram* running) {
     double start = secondsNow();
-    viewer->process = fork();
-    if (viewer->process == 0) {
-        if (chdir(folder.c_str()) == 0) execl(korvil.c_str(), korvil.c_str(), static_cast<char*>(nullptr));
+    running->process = fork();
+    if (running->process == 0) {
+        if (chdir(folder.c_str()) == 0) execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     while (secondsNow() - start < timeLimitSeconds) {
-        if (viewer->window == 0) viewer->window = findViewerWindow(display);
-        if (viewer->window != 0) {
-            long pixel = readPixel(display, viewer->window, probeX, probeY);
+        if (running->window == 0) running->window = findViewerWindow(display);
+        if (running->window != 0) {
+            long pixel = readPixel(display, running->window, probeX, probeY);
             if (pixel > 0) return secondsNow() - start;
         }
-        if (waitpid(viewer->process, nullptr, WNOHANG) == viewer->process) {
-            viewer->process = -1;
+        if (waitpid(running->process, nullptr, WNOHANG) == running->process) {
+            running->process = -1;
             return -1;
         }
     }
     return -1;
 }
 
-// Stops korvil and waits until the server has taken its window away, so
-// that the next start cannot see the old picture.
-void stopViewer(Display* display, RunningViewer* viewer) {
-    if (viewer->process > 0) {
-        kill(viewer->process, SIGTERM);
-        waitpid(viewer->process, nullptr, 0);
+// Stops the program and waits until the server has taken its window away,
+// so that the next start cannot see the old picture. Returns its peak
+// resident memory in kilobytes.
+long stopProgram(Display* display, RunningProgram* running) {
+    rusage usage = {};
+    if (running->process > 0) {
+        kill(running->process, SIGTERM);
+        wait4(running->process, nullptr, 0, &usage);
     }
     double start = secondsNow();
     while (findViewerWindow(display) != 0 && secondsNow() - start < timeLimitSeconds) usleep(1000);
-    *viewer = RunningViewer{};
+    *running = RunningProgram{};
+    return usage.ru_maxrss;
 }
 
 // One repaint of the shown picture, in seconds; negative on failure.
@@ -156,91 +213,184 @@ double median(std::vector<double> values) {
 }
 
 void printTimes(const char* what, const std::vector<double>& seconds) {
-    printf("%-44s median %8.1f ms   (", what, median(seconds) * 1e3);
+    printf("  %-36s median %8.1f ms   (", what, median(seconds) * 1e3);
     for (size_t i = 0; i < seconds.size(); ++i) printf("%s%.1f", i == 0 ? "" : " ", seconds[i] * 1e3);
     printf(")\n");
 }
 
-// Times `starts` starts of korvil on a picture of width x height; with
-// `repaints`, also that many repaints in the last start. False on failure.
-bool timeViewer(Display* display, const std::string& korvil, int width, int height, int starts, int repaints) {
+// A file of a few hundred bytes declaring a 16384 x 21845 8-bit run-length
+// picture: the window's corner of it (240 x 160 pixels) in one colour, the
+// rest left undrawn (black) by an early end of the picture.
+Bytes makeSparseRle8Bmp() {
+    DibContents dib;
+    dib.width = 16384;
+    dib.height = 21845;
+    dib.bitCount = 8;
+    dib.compression = BI_RLE8;
+    dib.colorsUsed = 2;
+    dib.palette = benchPalette(2);
+    for (int y = 0; y < 160; ++y) dib.pixels.insert(dib.pixels.end(), {240, 1, 0, 0});
+    dib.pixels.insert(dib.pixels.end(), {0, 1});
+    dib.sizeImage = static_cast<uint32_t>(dib.pixels.size());
+    return buildBmp(dib);
+}
+
+// A 24-bit picture of noise whose probed pixel has a colour that is not black.
+Bytes makeProbedNoiseBmp(int width, int height, int probeX, int probeY) {
+    Bytes file = makeNoiseBmp(width, height, 24);
+    uint8_t* probed = file.data() + headersEnd + probeY * bitmapRowStride(width, 24) + probeX * 3;
+    probed[0] = 0xC0, probed[1] = 0x80, probed[2] = 0x40;
+    return file;
+}
+
+struct PictureCase {
+    const char* name;
+    Bytes file;
+    int probeX;  // a picture pixel that is not black, inside the window
+    int probeY;
+    bool timeRepaints;
+};
+
+struct Programs {
+    std::string korvil;
+    std::string bareWindow;
+    int rounds;
+    int repaints;
+};
+
+// Rounds of one start of each program on `picture`, with the page cache
+// dropped before each start when `cold`; prints a row of medians. False on
+// failure.
+bool timePicture(Display* display, const Programs& programs, const PictureCase& picture, bool cold) {
     char folderPattern[] = "/tmp/korvil-viewer-timing-XXXXXX";
     if (mkdtemp(folderPattern) == nullptr) return false;
     std::string folder = folderPattern;
     std::string picturePath = folder + "/KORVIL.BMP";
-    // The probe watches one picture pixel well inside the window, given a
-    // colour that is not black.
-    int pictureX = std::min(90, width / 2), pictureY = std::min(60, height / 2);
     int probeX = 0, probeY = 0;
-    windowPlace(pictureX, pictureY, &probeX, &probeY);
-    Bytes file = makeNoiseBmp(width, height, 24);
-    const size_t rowStride = (size_t{static_cast<uint32_t>(width)} * 3 + 3) / 4 * 4;
-    uint8_t* probed = file.data() + headersEnd + pictureY * rowStride + pictureX * 3;
-    probed[0] = 0xC0, probed[1] = 0x80, probed[2] = 0x40;
-    bool ok = writeBytes(picturePath, file);
+    windowPlace(picture.probeX, picture.probeY, &probeX, &probeY);
+    bool ok = writeBytes(picturePath, picture.file);
 
-    std::vector<double> firstFrames, repaintTimes;
-    for (int run = 0; ok && run < starts; ++run) {
-        // Each start finds memory as a fresh start of the viewer would: the
-        // pause lets the system settle what the last run released (on a
-        // virtual machine, the host takes freed memory back after a second
-        // or two, and touching it again costs far more).
-        sleep(startPauseSeconds);
-        RunningViewer viewer;
-        double seconds = startAndTimeFirstFrame(display, korvil, folder, probeX, probeY, &viewer);
-        ok = seconds >= 0;
-        if (ok) firstFrames.push_back(seconds);
-        if (ok && run + 1 == starts && repaints > 0) {
-            usleep(300000);  // let the first frames' events settle
-            GC marker = XCreateGC(display, viewer.window, 0, nullptr);
-            for (int repaint = 0; ok && repaint < repaints; ++repaint) {
-                double repaintSeconds = timeOneRepaint(display, viewer.window, marker, probeX, probeY);
-                ok = repaintSeconds >= 0;
-                if (ok) repaintTimes.push_back(repaintSeconds);
-                usleep(20000);
+    std::vector<double> bareFrames, korvilFrames, ratios, bareRepaints, korvilRepaints, barePeaks, korvilPeaks;
+    for (int round = 0; ok && round < programs.rounds; ++round) {
+        double seconds[2] = {};
+        // Which goes first changes from round to round.
+        for (int turn = 0; ok && turn < 2; ++turn) {
+            bool isKorvil = (turn + round) % 2 == 1;
+            if (cold) dropPageCache();
+            RunningProgram running;
+            seconds[isKorvil] = startAndTimeFirstFrame(display, isKorvil ? programs.korvil : programs.bareWindow,
+                                                       folder, probeX, probeY, &running);
+            ok = seconds[isKorvil] >= 0;
+            if (!ok)
+                fprintf(stderr, "viewer_timing: no frame from %s on %s\n", isKorvil ? "korvil" : "bare window",
+                        picture.name);
+            if (ok && picture.timeRepaints && !cold && round + 1 == programs.rounds) {
+                usleep(300000);  // let the first frames' events settle
+                GC marker = XCreateGC(display, running.window, 0, nullptr);
+                for (int repaint = 0; ok && repaint < programs.repaints; ++repaint) {
+                    double repaintSeconds = timeOneRepaint(display, running.window, marker, probeX, probeY);
+                    ok = repaintSeconds >= 0;
+                    if (ok) (isKorvil ? korvilRepaints : bareRepaints).push_back(repaintSeconds);
+                    usleep(20000);
+                }
+                XFreeGC(display, marker);
             }
-            XFreeGC(display, marker);
+            long peak = stopProgram(display, &running);
+            (isKorvil ? korvilPeaks : barePeaks).push_back(peak / 1024.0);
+            // Let the system settle what a large start released (on a
+            // virtual machine, the host takes freed memory back after a
+            // second or two, and touching it again costs far more).
+            usleep(peak > largeStartKilobytes ? largeStartPauseSeconds * 1000000 : 200000);
         }
-        stopViewer(display, &viewer);
+        if (!ok) break;
+        bareFrames.push_back(seconds[0]);
+        korvilFrames.push_back(seconds[1]);
+        ratios.push_back(seconds[1] / seconds[0]);
     }
     unlink(picturePath.c_str());
     rmdir(folder.c_str());
-    if (!ok) {
-        fprintf(stderr, "viewer_timing: no frame from korvil on a %dx%d picture\n", width, height);
-        return false;
-    }
-    char what[64];
-    snprintf(what, sizeof what, "start to first frame, %dx%d 24-bit:", width, height);
-    printTimes(what, firstFrames);
-    if (!repaintTimes.empty()) {
-        snprintf(what, sizeof what, "one repaint (display), %dx%d 24-bit:", width, height);
-        printTimes(what, repaintTimes);
-    }
+    if (!ok) return false;
+    printf("%-30s %9.1f ms %9.1f ms %8.2f x %9.0f MB %9.0f MB\n", picture.name, median(bareFrames) * 1e3,
+           median(korvilFrames) * 1e3, median(ratios), median(barePeaks), median(korvilPeaks));
+    printTimes("bare window, first frames:", bareFrames);
+    printTimes("korvil, first frames:", korvilFrames);
+    if (!bareRepaints.empty()) printTimes("bare window, one repaint:", bareRepaints);
+    if (!korvilRepaints.empty()) printTimes("korvil, one repaint:", korvilRepaints);
     return true;
+}
+
+// Starts each program once on `picture` and counts the shared objects it
+// has mapped at its first frame.
+void printMappedLibraries(Display* display, const Programs& programs, const PictureCase& picture) {
+    char folderPattern[] = "/tmp/korvil-viewer-timing-XXXXXX";
+    if (mkdtemp(folderPattern) == nullptr) return;
+    std::string folder = folderPattern;
+    std::string picturePath = folder + "/KORVIL.BMP";
+    int probeX = 0, probeY = 0, counts[2] = {-1, -1};
+    windowPlace(picture.probeX, picture.probeY, &probeX, &probeY);
+    if (writeBytes(picturePath, picture.file)) {
+        for (int isKorvil = 0; isKorvil < 2; ++isKorvil) {
+            RunningProgram running;
+            if (startAndTimeFirstFrame(display, isKorvil ? programs.korvil : programs.bareWindow, folder, probeX,
+                                       probeY, &running) >= 0) {
+                counts[isKorvil] = countMappedLibraries(running.process);
+            }
+            stopProgram(display, &running);
+        }
+    }
+    unlink(picturePath.c_str());
+    rmdir(folder.c_str());
+    printf("shared objects mapped at the first frame:    bare window %d, korvil %d (%+d)\n", counts[0], counts[1],
+           counts[1] - counts[0]);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        fprintf(stderr, "usage: %s KORVIL [STARTS [REPAINTS]]\n", argv[0]);
+    if (argc < 3) {
+        fprintf(stderr, "usage: %s KORVIL BARE_WINDOW [ROUNDS [REPAINTS]]\n", argv[0]);
         return 2;
     }
-    std::string korvil = argv[1];
-    if (korvil.find('/') != std::string::npos && korvil[0] != '/') {
-        char* absolute = realpath(korvil.c_str(), nullptr);
-        if (absolute != nullptr) korvil = absolute, free(absolute);
+    Programs programs;
+    for (int i = 1; i <= 2; ++i) {
+        char* absolute = realpath(argv[i], nullptr);
+        (i == 1 ? programs.korvil : programs.bareWindow) = absolute != nullptr ? absolute : argv[i];
+        free(absolute);
     }
-    int starts = argc > 2 ? atoi(argv[2]) : 5;
-    int repaints = argc > 3 ? atoi(argv[3]) : 20;
+    programs.rounds = argc > 3 ? atoi(argv[3]) : 5;
+    programs.repaints = argc > 4 ? atoi(argv[4]) : 20;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         fprintf(stderr, "viewer_timing: cannot open the display\n");
         return 1;
     }
     XSetErrorHandler(ignoreXError);
-    bool ok =
-        timeViewer(display, korvil, 16, 16, starts, 0) && timeViewer(display, korvil, 4096, 4096, starts, repaints);
+
+    std::vector<PictureCase> pictures;
+    pictures.push_back({"16x16 24-bit", makeProbedNoiseBmp(16, 16, 8, 8), 8, 8, false});
+    pictures.push_back({"4096x4096 24-bit", makeProbedNoiseBmp(4096, 4096, 90, 60), 90, 60, true});
+    Bytes sparse = makeSparseRle8Bmp();
+    char sparseName[64];
+    snprintf(sparseName, sizeof sparseName, "16384x21845 RLE8 (%zu bytes)", sparse.size());
+    pictures.push_back({sparseName, sparse, 90, 60, false});
+
+    int bareLibraries = countLibrariesAtStart(programs.bareWindow),
+        korvilLibraries = countLibrariesAtStart(programs.korvil);
+    printf("shared libraries loaded at start (ldd):      bare window %d, korvil %d (%+d)\n", bareLibraries,
+           korvilLibraries, korvilLibraries - bareLibraries);
+    printMappedLibraries(display, programs, pictures[0]);
+    printf("%d rounds; first frame medians, ratio = median of the rounds' korvil / bare; peak memory medians\n",
+           programs.rounds);
+    bool ok = true;
+    for (int cold = 0; ok && cold < 2; ++cold) {
+        if (cold && !dropPageCache()) {
+            printf("cold: not measured, the page cache cannot be dropped here (%s not writable)\n", dropCachesFile);
+            break;
+        }
+        printf("\n%-30s %12s %12s %10s %12s %12s\n", cold ? "COLD (page cache dropped)" : "WARM", "bare window",
+               "korvil", "ratio", "bare peak", "korvil peak");
+        for (const PictureCase& picture : pictures) ok = ok && timePicture(display, programs, picture, cold);
+    }
     XCloseDisplay(display);
     return ok ? 0 : 1;
 }

@@ -3,6 +3,21 @@
 #include "viewer/globals.h"
 #include "viewer/handlers.h"
 
+namespace {
+
+// How many of `pictureSize` pixel columns (or rows), drawn twice their size
+// from window position `start`, can land before `windowEnd`: those that begin
+// before it, and one more, so that rounding can never cut off a partly
+// visible last one (GL clips what lies outside).
+GLsizei visiblePixels(GLsizei pictureSize, double start, double windowEnd) {
+    double beginningBefore = (windowEnd - start) / 2.0;
+    if (beginningBefore <= 0.0) return 0;
+    GLsizei count = static_cast<GLsizei>(beginningBefore) + 2;  // at least its ceiling, plus one
+    return count < pictureSize ? count : pictureSize;
+}
+
+}  // namespace
+
 void display() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (image != nullptr) {
@@ -10,7 +25,16 @@ void display() {
         glRasterPos2d(-3.0, -3.0);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelZoom(2.0f, 2.0f);
-        glDrawPixels(image->width, image->height, GL_RGB, GL_UNSIGNED_BYTE, image->pixels);
+        // Only the corner of the picture that the window can show is sent:
+        // the bottom rows and left columns from the raster position to the
+        // window's top and right edges, the rows still a picture's width apart.
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        GLsizei columns = visiblePixels(image->width, viewport[0] + 0.2 * viewport[2], viewport[0] + viewport[2]);
+        GLsizei rows = visiblePixels(image->height, viewport[1] + 0.2 * viewport[3], viewport[1] + viewport[3]);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, image->width);
+        glDrawPixels(columns, rows, GL_RGB, GL_UNSIGNED_BYTE, image->pixels);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
     glFlush();
     glutSwapBuffers();

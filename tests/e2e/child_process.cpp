@@ -16,6 +16,12 @@ namespace {
 [[noreturn]] void execInChild(const ChildSetup& setup, char* const* argv, char* const* environment) {
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The signals the tests send act as they would from a terminal, even
+    // when the tests themselves run where they are ignored or blocked.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) signal(signalNumber, SIG_DFL);
     int output = open(setup.outputFile.empty() ? "/dev/null" : setup.outputFile.c_str(),
                       O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     int input = open("/dev/null", O_RDONLY | O_CLOEXEC);

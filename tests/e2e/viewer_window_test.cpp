@@ -1,6 +1,14 @@
 // The built viewer in a real X server: its window, the picture as the window
 // shows it, and what a missing picture looks like to the user.
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
 #include "tests/e2e/viewer_fixture.h"
 
 namespace {
@@ -98,6 +106,57 @@ TEST_F(ViewerTest, ResizeMovesCornerToTwentyPercentAndKeepsZoom) {
     EXPECT_EQ(waitForFrame(window.id, expectedFrame(picture, 300, 200, 60, 40)), "");
 }
 
+// Every pixel a colour of its own for up to 512 x 512, none of them black.
+PictureRows uniqueColours(int width, int height) {
+    PictureRows rows(height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t blue = 0x80 | (x >> 8) << 5 | (y >> 8) << 4 | ((x + 3 * y) & 0x0F);
+            rows[y].push_back((x & 0xFF) << 16 | (y & 0xFF) << 8 | blue);
+        }
+    }
+    return rows;
+}
+
+struct WindowSize {
+    int width;
+    int height;
+    int cornerX;  // where the picture's lower-left corner lands, from the
+    int cornerY;  // window's lower-left corner: the first pixel centres at
+                  // or past 20 % of the width and height
+};
+
+// The initial window, then resizes to odd sizes, where 20 % falls between
+// pixels and the last column and row of the picture show only their half.
+const WindowSize windowSizes[] = {{600, 400, 120, 80}, {301, 199, 60, 40}, {1000, 700, 200, 140}, {600, 400, 120, 80}};
+
+class LargePictureOnScreenTest : public ViewerTest, public ::testing::WithParamInterface<PictureCase> {};
+
+// The part of the picture the window can show, exactly as the whole picture
+// would show there, at every size the window takes.
+TEST_P(LargePictureOnScreenTest, ShowsWhatFitsAtEveryWindowSize) {
+    PictureRows picture = uniqueColours(GetParam().width, GetParam().height);
+    startViewer(bitmapFile(picture));
+    TopLevelWindow window;
+    ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
+    for (const WindowSize& size : windowSizes) {
+        // At (0, 0), so that 1000 x 700 lies on the 1024 x 768 screen.
+        XMoveResizeWindow(display_.connection, window.id, 0, 0, size.width, size.height);
+        XFlush(display_.connection);
+        EXPECT_EQ(waitForFrame(window.id, expectedFrame(picture, size.width, size.height, size.cornerX, size.cornerY)),
+                  "")
+            << "at " << size.width << " x " << size.height;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, LargePictureOnScreenTest,
+                         ::testing::Values(PictureCase{"LargerThanEveryWindowRowsOf1527Bytes", 509, 381},
+                                           PictureCase{"ExactlyFillsTheInitialWindow", 240, 160},
+                                           PictureCase{"EndsInHalfShownColumnAndRowAt301x199", 121, 80}),
+                         [](const ::testing::TestParamInfo<PictureCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(ViewerTest, MissingPictureShowsErrorBoxBeforeWindowThenBlackWindow) {
     startViewer({});
     TopLevelWindow box;
@@ -122,5 +181,50 @@ TEST_F(ViewerTest, MissingPictureShowsErrorBoxBeforeWindowThenBlackWindow) {
     // The text went to the box, not to the console.
     EXPECT_EQ(viewerOutput().find("Failed to open DIB file"), std::string::npos) << viewerOutput();
 }
+
+// Processes, zombies aside, whose working directory is `folder`: korvil and
+// any process it started.
+std::vector<pid_t> processesWorkingIn(const std::string& folder) {
+    std::vector<pid_t> found;
+    std::error_code error;
+    std::filesystem::path place = std::filesystem::weakly_canonical(folder, error);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        pid_t pid = atoi(entry.path().filename().c_str());
+        if (pid > 0 && std::filesystem::read_symlink(entry.path() / "cwd", error) == place) found.push_back(pid);
+    }
+    return found;
+}
+
+struct SignalCase {
+    const char* name;
+    int number;
+};
+
+void PrintTo(const SignalCase& signalCase, std::ostream* out) { *out << signalCase.name; }
+
+class ErrorBoxEndsWithViewerTest : public ViewerTest, public ::testing::WithParamInterface<SignalCase> {};
+
+// Killed while its error box is up, korvil ends by that signal and takes the
+// box with it: its window and every process that showed it.
+TEST_P(ErrorBoxEndsWithViewerTest, BoxGoesWhenViewerIsKilledWhileItIsUp) {
+    startViewer({});
+    TopLevelWindow box;
+    ASSERT_TRUE(waitForWindow("Error", &box)) << viewerOutput();
+    ASSERT_GE(processesWorkingIn(folder_).size(), 2u) << "the box is not in a process of its own";
+
+    ASSERT_EQ(kill(viewer_.pid, GetParam().number), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(viewer_.pid, &status, 0), viewer_.pid);
+    viewer_.pid = -1;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().number) << "wait status " << status;
+    EXPECT_TRUE(waitUntil([&] { return !findWindow(display_.connection, "Error", false, &box); }))
+        << "the box outlived korvil";
+    EXPECT_TRUE(waitUntil([&] { return processesWorkingIn(folder_).empty(); })) << "a box process outlived korvil";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ErrorBoxEndsWithViewerTest,
+                         ::testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGHUP", SIGHUP},
+                                           SignalCase{"SIGINT", SIGINT}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
