@@ -38,7 +38,6 @@
 
 #include "dib/dib.h"
 #include "platform/bitmap_info.h"
-#include "platform/message_box.h"
 #include "platform/rgb24_picture.h"
 #include "platform/test_seams.h"
 

@@ -260,6 +260,24 @@ int32_t convertUncompressed(Rgb24Picture* picture, int32_t lineCount, const uint
     return lineCount;
 }
 
+// Converts with `tables` (uncompressed) or without (run-length). The pixels
+// may be those of a mapped file that another program cuts short meanwhile:
+// reading a vanished page ends the conversion, as for a file that was short
+// from the start.
+int32_t convertGuarded(Rgb24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
+                       const BitmapDescription* source, ConversionTables* tables) {
+    PageFaultGuard guard;
+    if (sigsetjmp(guard.resume, 1) != 0) {
+        disarmPageFaultGuard(&guard);
+        return 0;
+    }
+    armPageFaultGuard(&guard, pixels, available);
+    int32_t converted = tables == nullptr ? decodeRunLengthToRgb24(picture, lineCount, pixels, available, source)
+                                          : convertUncompressed(picture, lineCount, pixels, available, source, tables);
+    disarmPageFaultGuard(&guard);
+    return converted;
+}
+
 }  // namespace
 
 int32_t convertToRgb24(Rgb24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
@@ -280,20 +298,7 @@ int32_t convertToRgb24(Rgb24Picture* picture, int32_t lineCount, const uint8_t* 
         tables = static_cast<ConversionTables*>(malloc(sizeof(ConversionTables)));
         if (tables == nullptr) return 0;
     }
-
-    // The pixels may be those of a mapped file that another program cuts
-    // short meanwhile: reading a vanished page ends the conversion, as for a
-    // file that was short from the start.
-    PageFaultGuard guard;
-    if (sigsetjmp(guard.resume, 1) != 0) {
-        disarmPageFaultGuard(&guard);
-        free(tables);
-        return 0;
-    }
-    armPageFaultGuard(&guard, pixels, available);
-    int32_t converted = runLength ? decodeRunLengthToRgb24(picture, lineCount, pixels, available, source)
-                                  : convertUncompressed(picture, lineCount, pixels, available, source, tables);
-    disarmPageFaultGuard(&guard);
+    int32_t converted = convertGuarded(picture, lineCount, pixels, available, source, tables);
     free(tables);
     return converted;
 }

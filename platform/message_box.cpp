@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-void (*messageBoxRecorder)(const char* caption, const char* text) = nullptr;
+#include "platform/test_seams.h"
 
 namespace {
 

@@ -7,7 +7,3 @@
 // The box lives in a process of its own, which goes when a signal (SIGTERM,
 // SIGHUP, SIGINT) ends korvil while it waits.
 void showMessageBox(const char* caption, const char* text);
-
-// A seam for tests: when set, showMessageBox hands its caption and text to
-// this function instead of showing anything.
-extern void (*messageBoxRecorder)(const char* caption, const char* text);

@@ -13,3 +13,5 @@ void (*loadStepReached)(LoadStep step) = nullptr;
 void reachLoadStep(LoadStep step) {
     if (loadStepReached != nullptr) loadStepReached(step);
 }
+
+void (*messageBoxRecorder)(const char* caption, const char* text) = nullptr;

@@ -1,5 +1,5 @@
-// Seams through which tests and the fuzzer reach into a load. The viewer
-// never sets them.
+// Seams through which the tests and the fuzzer reach into a load and the
+// boxes it shows. The viewer never sets them.
 #pragma once
 
 // When non-zero, every acquisition (opening a file, mapping it, allocating a
@@ -21,3 +21,7 @@ extern void (*loadStepReached)(LoadStep step);
 
 // Called by the load at each of those moments.
 void reachLoadStep(LoadStep step);
+
+// When set, showMessageBox hands its caption and text to this function
+// instead of showing anything.
+extern void (*messageBoxRecorder)(const char* caption, const char* text);

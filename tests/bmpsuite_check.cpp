@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "dib/dib.h"
-#include "platform/message_box.h"
+#include "platform/test_seams.h"
 
 namespace {
 

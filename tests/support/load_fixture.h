@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dib/dib.h"
-#include "platform/message_box.h"
+#include "platform/test_seams.h"
 #include "tests/support/bmp_builder.h"
 
 struct ShownText {
