@@ -93,6 +93,28 @@ TEST_F(ViewerTest, ShowsCoreHeaderPictureAtTheSamePlaceAndSize) {
     EXPECT_EQ(waitForFrame(window.id, expectedFrame(picture, 600, 400, 120, 80)), "");
 }
 
+TEST_F(ViewerTest, ShowsTwoBitPictureInItsFourColoursWithoutColorsUsed) {
+    // biClrUsed 0: the 2-bit picture's colour table holds 4 entries.
+    const std::vector<uint32_t> colours = {0x2040C0, 0xC08020, 0x10F010, 0xF0F0F0};
+    DibContents dib;
+    dib.width = 8;
+    dib.height = 4;
+    dib.bitCount = 2;
+    dib.palette = colours;
+    PictureRows indices(4), picture(4);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            indices[y].push_back((x + y) % 4);
+            picture[y].push_back(colours[(x + y) % 4]);
+        }
+    }
+    dib.pixels = packRows(indices, 2);
+    startViewer(buildBmp(dib));
+    TopLevelWindow window;
+    ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
+    EXPECT_EQ(waitForFrame(window.id, expectedFrame(picture, 600, 400, 120, 80)), "");
+}
+
 TEST_F(ViewerTest, ResizeMovesCornerToTwentyPercentAndKeepsZoom) {
     PictureRows picture = distinctColours(128, 96);  // 256 x 192 on screen
     startViewer(bitmapFile(picture));
