@@ -3,7 +3,6 @@
 // file held, never a hang, a crash or a read outside the file, and nothing
 // left behind.
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -11,7 +10,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 
 #include "platform/test_seams.h"
@@ -20,22 +18,6 @@
 namespace {
 
 const char* const conversion = "Image file conversion error.";
-
-int countEntries(const char* directory) {
-    DIR* listing = opendir(directory);
-    int count = 0;
-    while (readdir(listing) != nullptr) ++count;
-    closedir(listing);
-    return count;
-}
-
-int countMappingsOf(const std::string& path) {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    int count = 0;
-    while (std::getline(maps, line)) count += line.find(path) != std::string::npos;
-    return count;
-}
 
 using NotAFile = LoaderTest;
 

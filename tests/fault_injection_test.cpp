@@ -1,34 +1,14 @@
 // Each acquisition of a load failing in turn: its one text, no picture, and
 // nothing left behind.
 
-#include "platform/test_seams.h"
-
-#include <dirent.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
+#include "platform/test_seams.h"
 #include "tests/support/load_fixture.h"
 
 namespace {
-
-int countEntries(const char* directory) {
-    DIR* listing = opendir(directory);
-    int count = 0;
-    while (readdir(listing) != nullptr) ++count;
-    closedir(listing);
-    return count;
-}
-
-// Mappings of `path` (heap blocks left behind are the leak checker's).
-int countMappingsOf(const std::string& path) {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    int count = 0;
-    while (std::getline(maps, line)) count += line.find(path) != std::string::npos;
-    return count;
-}
 
 using FaultInjection = LoaderTest;
 

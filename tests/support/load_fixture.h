@@ -2,10 +2,12 @@
 // texts it would show instead of showing them.
 #pragma once
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,25 @@ inline std::vector<uint32_t> pixelColors(const RgbImage* image) {
         colors.push_back(uint32_t{pixel[0]} << 16 | uint32_t{pixel[1]} << 8 | pixel[2]);
     }
     return colors;
+}
+
+// What a load may leave behind, besides heap blocks (the leak checker's):
+// entries of `directory` (such as /proc/self/fd, the open descriptors), and
+// mappings of the file at `path`.
+inline int countEntries(const char* directory) {
+    DIR* listing = opendir(directory);
+    int count = 0;
+    while (readdir(listing) != nullptr) ++count;
+    closedir(listing);
+    return count;
+}
+
+inline int countMappingsOf(const std::string& path) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    int count = 0;
+    while (std::getline(maps, line)) count += line.find(path) != std::string::npos;
+    return count;
 }
 
 struct LoadOutcome {
