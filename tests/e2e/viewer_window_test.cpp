@@ -13,12 +13,12 @@
 
 namespace {
 
-// Every pixel a colour of its own (for up to 256 x 256), none of them black.
+// Every pixel a colour of its own (for up to 512 x 512), none of them black.
 PictureRows distinctColours(int width, int height) {
     PictureRows rows(height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            uint32_t blue = 0x80 | ((x + 3 * y) & 0x7F);
+            uint32_t blue = 0x80 | (x >> 8) << 5 | (y >> 8) << 4 | ((x + 3 * y) & 0x0F);
             rows[y].push_back((x & 0xFF) << 16 | (y & 0xFF) << 8 | blue);
         }
     }
@@ -51,6 +51,8 @@ struct PictureCase {
 
 void PrintTo(const PictureCase& picture, std::ostream* out) { *out << picture.width << " x " << picture.height; }
 
+std::string pictureCaseName(const ::testing::TestParamInfo<PictureCase>& info) { return info.param.name; }
+
 class PictureOnScreenTest : public ViewerTest, public ::testing::WithParamInterface<PictureCase> {};
 
 // Twice its size, its lower-left corner at window pixel (120, 80), upright,
@@ -67,9 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PictureOnScreenTest,
                          ::testing::Values(PictureCase{"RowsOf21BytesWithoutShear", 7, 5},
                                            PictureCase{"RowsOf15Bytes", 5, 4},
                                            PictureCase{"ClippedAtTopAndRight", 256, 256}),
-                         [](const ::testing::TestParamInfo<PictureCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         pictureCaseName);
 
 TEST_F(ViewerTest, ShowsCoreHeaderPictureAtTheSamePlaceAndSize) {
     // 8 bits a pixel, its 3-byte colour table holding the distinct colours.
@@ -128,18 +128,6 @@ TEST_F(ViewerTest, ResizeMovesCornerToTwentyPercentAndKeepsZoom) {
     EXPECT_EQ(waitForFrame(window.id, expectedFrame(picture, 300, 200, 60, 40)), "");
 }
 
-// Every pixel a colour of its own for up to 512 x 512, none of them black.
-PictureRows uniqueColours(int width, int height) {
-    PictureRows rows(height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            uint32_t blue = 0x80 | (x >> 8) << 5 | (y >> 8) << 4 | ((x + 3 * y) & 0x0F);
-            rows[y].push_back((x & 0xFF) << 16 | (y & 0xFF) << 8 | blue);
-        }
-    }
-    return rows;
-}
-
 struct WindowSize {
     int width;
     int height;
@@ -157,7 +145,7 @@ class LargePictureOnScreenTest : public ViewerTest, public ::testing::WithParamI
 // The part of the picture the window can show, exactly as the whole picture
 // would show there, at every size the window takes.
 TEST_P(LargePictureOnScreenTest, ShowsWhatFitsAtEveryWindowSize) {
-    PictureRows picture = uniqueColours(GetParam().width, GetParam().height);
+    PictureRows picture = distinctColours(GetParam().width, GetParam().height);
     startViewer(bitmapFile(picture));
     TopLevelWindow window;
     ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
@@ -175,9 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, LargePictureOnScreenTest,
                          ::testing::Values(PictureCase{"LargerThanEveryWindowRowsOf1527Bytes", 509, 381},
                                            PictureCase{"ExactlyFillsTheInitialWindow", 240, 160},
                                            PictureCase{"EndsInHalfShownColumnAndRowAt301x199", 121, 80}),
-                         [](const ::testing::TestParamInfo<PictureCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         pictureCaseName);
 
 TEST_F(ViewerTest, MissingPictureShowsErrorBoxBeforeWindowThenBlackWindow) {
     startViewer({});
