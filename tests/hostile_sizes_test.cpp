@@ -101,6 +101,11 @@ TEST_F(HostileSizes, AreRefusedWithTheirText) {
         {"run-length, largest width and height", withSize(rle, 0x7FFFFFFF, 0x7FFFFFFF), memory},
         {"run-length, top-down largest height", withSize(rle, 4, 0x80000001), memory},
         {"core header, largest width and height", core24(65535, 65535), memory},
+        // The bound counts the 24-bit picture's rows padded to 4 bytes: rows of
+        // 1365 pixels take 4096 bytes, and 262,144 of them exactly 1 GiB, which
+        // may be allocated (the file then holds too few pixels).
+        {"exactly 1 GiB of padded rows", withSize(good, 1365, 262144), conversion},
+        {"one padded row past 1 GiB", withSize(good, 1365, 262145), memory},
 
         // Empty and negative dimensions.
         {"smallest width", withField(good, widthField, 0x80000000), conversion},

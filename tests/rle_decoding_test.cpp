@@ -113,6 +113,9 @@ TEST_F(RunLengthLoad, DecodesEachStreamToExactPixels) {
          {255, 0x12, 0, 2, 255, 0, 255, 0x33, 0, 2, 255, 255, 2, 0x33}, {B, C, K, K}},
         {"wide: an odd absolute run, then the end", 4, 20, 3,
          {3, 0x12, 0, 0, 0, 3, 0x12, 0x30, 0, 1}, spans({{B, 1}, {C, 1}, {B, 1}, {K, 17}, {B, 1}, {C, 1}, {D, 1}, {K, 37}})},
+        {"wide: an absolute run of 13, written four pixels a step", 4, 20, 3,
+         {0, 13, 0x01, 0x23, 0x01, 0x23, 0x12, 0x30, 0x20, 0x00, 0, 1},
+         spans({{A, 1}, {B, 1}, {C, 1}, {D, 1}, {A, 1}, {B, 1}, {C, 1}, {D, 1}, {B, 1}, {C, 1}, {D, 1}, {A, 1}, {C, 1}, {K, 47}})},
     };
     // clang-format on
     for (const StreamCase& c : cases) {

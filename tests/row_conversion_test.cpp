@@ -43,6 +43,7 @@ TEST_F(RowConversion, EveryEncodingAtEveryWidthFrom1To40) {
         {"8-bit", 8, 0, {}, 200},
         {"16-bit 5-5-5", 16, 0, {0x7C00, 0x03E0, 0x001F}, 0},
         {"16-bit 5-6-5", 16, 3, {0xF800, 0x07E0, 0x001F}, 0},
+        {"16-bit bytes and empty", 16, 3, {0xFF00, 0x00FF, 0}, 0},
         {"24-bit", 24, 0, {}, 0},
         {"32-bit", 32, 0, {0xFF0000, 0x00FF00, 0x0000FF}, 0},
         {"32-bit bytes reversed", 32, 3, {0x000000FF, 0x0000FF00, 0x00FF0000}, 0},
