@@ -62,6 +62,7 @@ NormalizedDib* normalize(const Bytes& header, uint16_t colorCount) {
     uint64_t tableOffset = normalizeInfoHeader(header.data(), header.size(), dib);
     EXPECT_EQ(tableOffset + 4 * colorCount, header.size());
     memcpy(dib->colors, header.data() + tableOffset, 4 * colorCount);
+    dib->colorTableLength = colorCount;
     applyDibDefaults(dib, colorCount);
     return dib;
 }

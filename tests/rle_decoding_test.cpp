@@ -168,6 +168,7 @@ TEST(RunLengthDecoding, ReadsNothingPastTheBytesPresentWhereverTheStreamIsCut) {
                     source->header.biBitCount = static_cast<uint16_t>(bitCount);
                     source->header.biCompression = bitCount == 8 ? BI_RLE8 : BI_RLE4;
                     source->header.biClrUsed = 4;
+                    source->colorTableLength = 4;
                     source->colors[1] = {0xC0, 0xB0, 0xA0, 0};
                     uint8_t* bytes = static_cast<uint8_t*>(malloc(cut));
                     memcpy(bytes, stream.data(), cut);
