@@ -229,19 +229,10 @@ void printTimes(const char* what, const std::vector<double>& seconds) {
 Bytes makeSparseRle8Bmp() {
     const int shownColumns = (windowWidth - pictureCornerPixel(windowWidth)) / pictureZoom;
     const int shownRows = (windowHeight - pictureCornerPixel(windowHeight)) / pictureZoom;
-    DibContents dib;
-    dib.width = 16384;
-    dib.height = 21845;
-    dib.bitCount = 8;
-    dib.compression = BI_RLE8;
-    dib.colorsUsed = 2;
-    dib.palette = benchPalette(2);
-    for (int y = 0; y < shownRows; ++y) {
-        dib.pixels.insert(dib.pixels.end(), {static_cast<uint8_t>(shownColumns), 1, 0, 0});
-    }
-    dib.pixels.insert(dib.pixels.end(), {0, 1});
-    dib.sizeImage = static_cast<uint32_t>(dib.pixels.size());
-    return buildBmp(dib);
+    Bytes stream;
+    for (int y = 0; y < shownRows; ++y) stream.insert(stream.end(), {static_cast<uint8_t>(shownColumns), 1, 0, 0});
+    stream.insert(stream.end(), {0, 1});
+    return buildBmp(runLengthPicture(16384, 21845, 8, stream, benchPalette(2)));
 }
 
 // A 24-bit picture of noise whose probed pixel has a colour that is not black.

@@ -31,10 +31,10 @@ void display() {
         // window's top and right edges, the rows still a picture's width apart.
         GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
-        GLsizei columns = visiblePixels(image->width, viewport[0] + pictureCornerFraction * viewport[2],
-                                        viewport[0] + viewport[2]);
-        GLsizei rows = visiblePixels(image->height, viewport[1] + pictureCornerFraction * viewport[3],
-                                     viewport[1] + viewport[3]);
+        GLsizei columns =
+            visiblePixels(image->width, viewport[0] + pictureCornerFraction * viewport[2], viewport[0] + viewport[2]);
+        GLsizei rows =
+            visiblePixels(image->height, viewport[1] + pictureCornerFraction * viewport[3], viewport[1] + viewport[3]);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, image->width);
         glDrawPixels(columns, rows, GL_RGB, GL_UNSIGNED_BYTE, image->pixels);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
