@@ -1,9 +1,11 @@
 // The floor of any GLUT viewer here: freeglut opening the viewer's window
-// (600 x 400 at (50, 50), titled KORVIL) and clearing it to one colour, not
-// black, so that its first frame can be seen. viewer_timing times its first
-// frame beside korvil's.
+// (its size, place and title, from the viewer's own settings) and clearing it
+// to one colour, not black, so that its first frame can be seen.
+// viewer_timing times its first frame beside korvil's.
 
 #include <GL/glut.h>
+
+#include "viewer/globals.h"
 
 namespace {
 
@@ -21,9 +23,9 @@ void reshape(int width, int height) { glViewport(0, 0, width, height); }
 int main(int argc, char** argv) {
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
-    glutInitWindowSize(600, 400);
-    glutInitWindowPosition(50, 50);
-    glutCreateWindow("KORVIL");
+    glutInitWindowSize(windowWidth, windowHeight);
+    glutInitWindowPosition(windowPositionX, windowPositionY);
+    glutCreateWindow(windowTitle);
     glutDisplayFunc(display);
     glutReshapeFunc(reshape);
     glutMainLoop();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/bitmap_info.h"
-#include "tests/support/bmp_builder.h"
+#include "tests/support/test_pictures.h"
 
 // A generator of noise, fast enough for pictures of tens of megabytes.
 struct NoiseSource {
@@ -36,11 +36,8 @@ inline std::vector<uint32_t> benchPalette(uint32_t count) {
 // 2 and 256 colours, 24 and 32 are stored colours (32 as 8-8-8 and a spare
 // byte). Rows are padded to 4 bytes.
 inline Bytes makeNoiseBmp(int32_t width, int32_t height, uint16_t bitCount) {
-    DibContents dib;
-    dib.width = width;
-    dib.height = height;
-    dib.bitCount = bitCount;
-    if (bitCount <= 8) dib.palette = benchPalette(1u << bitCount);
+    DibContents dib = uncompressedPicture(width, height, bitCount, {},
+                                          bitCount <= 8 ? benchPalette(1u << bitCount) : std::vector<uint32_t>{});
     uint64_t rowBytes = (uint64_t{static_cast<uint32_t>(width)} * bitCount + 31) / 32 * 4;
     dib.pixels.resize(rowBytes * static_cast<uint32_t>(height));
     NoiseSource noise;
@@ -58,14 +55,8 @@ inline Bytes makeNoiseBmp(int32_t width, int32_t height, uint16_t bitCount) {
 // 255), with an absolute run of 3 to 66 pixels about every eighth time, and
 // ends with an end of line; the last row ends with the end of the picture.
 inline Bytes makeRle8Bmp(int32_t width, int32_t height) {
-    DibContents dib;
-    dib.width = width;
-    dib.height = height;
-    dib.bitCount = 8;
-    dib.compression = BI_RLE8;
-    dib.palette = benchPalette(256);
     NoiseSource noise;
-    Bytes& stream = dib.pixels;
+    Bytes stream;
     for (int32_t y = 0; y < height; ++y) {
         int32_t x = 0;
         while (x < width) {
@@ -92,6 +83,5 @@ inline Bytes makeRle8Bmp(int32_t width, int32_t height) {
         stream.push_back(0);
         stream.push_back(y + 1 < height ? 0 : 1);
     }
-    dib.sizeImage = static_cast<uint32_t>(stream.size());
-    return buildBmp(dib);
+    return buildBmp(runLengthPicture(width, height, 8, stream, benchPalette(256)));
 }

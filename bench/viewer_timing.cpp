@@ -42,6 +42,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,15 +51,10 @@
 #include <vector>
 
 #include "bench/bench_pictures.h"
+#include "viewer/globals.h"
 
 namespace {
 
-// The viewer's compiled-in layout: a 600 x 400 window, the picture's
-// lower-left corner at window pixel (120, 80) counted from the bottom, two
-// window pixels a picture pixel.
-constexpr int windowHeight = 400;
-constexpr int pictureLeft = 120;
-constexpr int pictureBottom = 80;
 constexpr double timeLimitSeconds = 30;
 constexpr unsigned largeStartPauseSeconds = 3;
 constexpr long largeStartKilobytes = 200 * 1024;
@@ -72,7 +68,8 @@ double secondsNow() {
 
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
-// The top-level window titled "KORVIL" once it is viewable, else 0.
+// The top-level window titled windowTitle ("KORVIL") once it is viewable,
+// else 0.
 Window findViewerWindow(Display* display) {
     Window root = DefaultRootWindow(display), parent, *children = nullptr;
     unsigned int count = 0;
@@ -81,7 +78,7 @@ Window findViewerWindow(Display* display) {
     for (unsigned int i = 0; i < count && found == 0; ++i) {
         char* name = nullptr;
         XWindowAttributes attributes;
-        if (XFetchName(display, children[i], &name) && name != nullptr && strcmp(name, "KORVIL") == 0 &&
+        if (XFetchName(display, children[i], &name) && name != nullptr && strcmp(name, windowTitle) == 0 &&
             XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
             found = children[i];
         }
@@ -100,11 +97,18 @@ long readPixel(Display* display, Window window, int x, int y) {
     return pixel;
 }
 
+// The window pixel, counted from the left (or bottom) edge of a window
+// `size` pixels wide (or high), where the picture's first column (or row)
+// lands: the first whose centre lies at or past the picture's corner (120
+// across and 80 up in the viewer's 600 x 400 window).
+int pictureCornerPixel(int size) { return static_cast<int>(std::ceil(pictureCornerFraction * size - 0.5)); }
+
 // Where picture pixel (x, y), counted from the bottom row, lands in the
-// window's own coordinates (top-left origin).
+// viewer's window as it opens, in the window's own coordinates (top-left
+// origin).
 void windowPlace(int x, int y, int* windowX, int* windowY) {
-    *windowX = pictureLeft + 2 * x;
-    *windowY = windowHeight - 1 - (pictureBottom + 2 * y);
+    *windowX = pictureCornerPixel(windowWidth) + pictureZoom * x;
+    *windowY = windowHeight - 1 - (pictureCornerPixel(windowHeight) + pictureZoom * y);
 }
 
 // Empties the page cache; false when the system does not permit it.
@@ -219,20 +223,16 @@ void printTimes(const char* what, const std::vector<double>& seconds) {
 }
 
 // A file of a few hundred bytes declaring a 16384 x 21845 8-bit run-length
-// picture: the window's corner of it (240 x 160 pixels) in one colour, the
-// rest left undrawn (black) by an early end of the picture.
+// picture: the corner of it that the window shows as it opens (240 x 160
+// pixels) in one colour, the rest left undrawn (black) by an early end of the
+// picture.
 Bytes makeSparseRle8Bmp() {
-    DibContents dib;
-    dib.width = 16384;
-    dib.height = 21845;
-    dib.bitCount = 8;
-    dib.compression = BI_RLE8;
-    dib.colorsUsed = 2;
-    dib.palette = benchPalette(2);
-    for (int y = 0; y < 160; ++y) dib.pixels.insert(dib.pixels.end(), {240, 1, 0, 0});
-    dib.pixels.insert(dib.pixels.end(), {0, 1});
-    dib.sizeImage = static_cast<uint32_t>(dib.pixels.size());
-    return buildBmp(dib);
+    const int shownColumns = (windowWidth - pictureCornerPixel(windowWidth)) / pictureZoom;
+    const int shownRows = (windowHeight - pictureCornerPixel(windowHeight)) / pictureZoom;
+    Bytes stream;
+    for (int y = 0; y < shownRows; ++y) stream.insert(stream.end(), {static_cast<uint8_t>(shownColumns), 1, 0, 0});
+    stream.insert(stream.end(), {0, 1});
+    return buildBmp(runLengthPicture(16384, 21845, 8, stream, benchPalette(2)));
 }
 
 // A 24-bit picture of noise whose probed pixel has a colour that is not black.

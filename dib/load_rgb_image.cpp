@@ -82,6 +82,7 @@ void loadInto(const char* fileName, LoadResources* load) {
         return;
     }
     if (coreHeader) widenCoreColorEntries(load->normalizedDib, colorCount);
+    load->normalizedDib->colorTableLength = colorCount;
     if (!hasFileHeader) pixelOffset = headerOffset + tableOffset + tableBytes;
     applyDibDefaults(load->normalizedDib, colorCount);
 

@@ -18,7 +18,8 @@ constexpr uint32_t coreHeaderSize = 12;
 constexpr size_t copiedHeadersSize = fileHeaderSize + infoHeaderSize + 3 * sizeof(uint32_t);
 
 // The loader's name for the description the conversion reads: the 40-byte
-// info header, the masks, then the colour count's colour entries.
+// info header, the masks, then the colour count's colour entries, which the
+// load reads in and counts in colorTableLength.
 using NormalizedDib = BitmapDescription;
 
 // Bytes to allocate for a NormalizedDib of `colorCount` entries (with room

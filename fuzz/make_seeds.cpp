@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/bmp_builder.h"
+#include "tests/support/test_pictures.h"
 
 namespace {
-
-using Rows = std::vector<std::vector<uint32_t>>;
 
 std::string folder;
 int written = 0;
@@ -36,8 +34,8 @@ void seedBoth(const std::string& name, DibContents dib) {
 }
 
 // Rows of `width` pixels where each value differs from its neighbours.
-Rows patternRows(int width, int height, uint32_t valueCount) {
-    Rows rows;
+PixelRows patternRows(int width, int height, uint32_t valueCount) {
+    PixelRows rows;
     for (int y = 0; y < height; ++y) {
         std::vector<uint32_t> row;
         for (int x = 0; x < width; ++x) row.push_back((uint32_t(x) * 7 + uint32_t(y) * 3 + 1) % valueCount);
@@ -53,53 +51,37 @@ std::vector<uint32_t> grayPalette(int entries) {
     return palette;
 }
 
-DibContents indexed(int width, int height, uint16_t bitCount, int paletteEntries) {
-    DibContents dib;
-    dib.width = width;
-    dib.height = height;
-    dib.bitCount = bitCount;
-    dib.palette = grayPalette(paletteEntries);
-    dib.colorsUsed = uint32_t(paletteEntries);
-    dib.pixels = packRows(patternRows(width, height, uint32_t(paletteEntries)), bitCount);
-    return dib;
-}
-
-DibContents direct(int width, int height, uint16_t bitCount, uint32_t compression = 0,
-                   std::vector<uint32_t> masks = {}) {
-    DibContents dib;
-    dib.width = width;
-    dib.height = height;
-    dib.bitCount = bitCount;
-    dib.compression = compression;
-    dib.masks = masks;
+// Whole pixels of `bitCount` bits, scattered over all their values.
+PixelRows directRows(int width, int height, uint16_t bitCount) {
     uint32_t largest = bitCount == 32 ? 0xFFFFFFFFu : (1u << bitCount) - 1;
-    Rows rows = patternRows(width, height, 1000);
+    PixelRows rows = patternRows(width, height, 1000);
     for (std::vector<uint32_t>& row : rows) {
         for (uint32_t& value : row) value = (value * 2654435761u) & largest;
     }
-    dib.pixels = packRows(rows, bitCount);
-    return dib;
+    return rows;
+}
+
+DibContents indexed(int width, int height, uint16_t bitCount, int paletteEntries) {
+    return uncompressedPicture(width, height, bitCount, patternRows(width, height, uint32_t(paletteEntries)),
+                               grayPalette(paletteEntries), uint32_t(paletteEntries));
+}
+
+// Uncompressed (compression 0) or BI_BITFIELDS (3) with `masks`.
+DibContents direct(int width, int height, uint16_t bitCount, uint32_t compression = 0,
+                   std::vector<uint32_t> masks = {}) {
+    PixelRows rows = directRows(width, height, bitCount);
+    return compression == 3 ? bitfieldsPicture(width, height, bitCount, rows, masks)
+                            : uncompressedPicture(width, height, bitCount, rows);
 }
 
 // A 12-byte core header picture; its colour entries are 3 bytes.
 DibContents core(int width, int height, uint16_t bitCount) {
-    DibContents dib = bitCount <= 8 ? indexed(width, height, bitCount, 1 << bitCount) : direct(width, height, 24);
-    dib.coreHeader = true;
-    dib.colorsUsed = 0;
-    return dib;
+    if (bitCount > 8) return corePicture(width, height, 24, directRows(width, height, 24));
+    return corePicture(width, height, bitCount, patternRows(width, height, 1u << bitCount), grayPalette(1 << bitCount));
 }
 
 DibContents runLength(int width, int height, uint16_t bitCount, Bytes stream) {
-    DibContents dib;
-    dib.width = width;
-    dib.height = height;
-    dib.bitCount = bitCount;
-    dib.compression = bitCount == 8 ? 1 : 2;
-    dib.palette = grayPalette(bitCount == 8 ? 8 : 16);
-    dib.colorsUsed = uint32_t(dib.palette.size());
-    dib.sizeImage = uint32_t(stream.size());
-    dib.pixels = stream;
-    return dib;
+    return runLengthPicture(width, height, bitCount, stream, grayPalette(bitCount == 8 ? 8 : 16));
 }
 
 void uncompressedSeeds() {

@@ -16,10 +16,10 @@ inline void storePixel(uint8_t* destination, PackedColor color) {
     destination[2] = static_cast<uint8_t>(color >> 16);
 }
 
-// The 256 colours an index can name: the entries the source holds
-// (biClrUsed modulo 65,536 of them), black for every index beyond them.
+// The 256 colours an index can name: the entries of the source's colour
+// table, black for every index beyond them.
 inline void buildPalette(const BitmapDescription* source, PackedColor palette[256]) {
-    uint32_t present = source->header.biClrUsed & 0xFFFF;
+    uint32_t present = source->colorTableLength;
     if (present > 256) present = 256;
     for (uint32_t index = 0; index < 256; ++index) palette[index] = 0;
     for (uint32_t index = 0; index < present; ++index) {

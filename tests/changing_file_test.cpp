@@ -88,55 +88,45 @@ void changeFileAtItsStep(LoadStep step) {
     close(file);
 }
 
-// 64 x 64 pixels of 24 bits: 12 KiB, three pages and more of pixels.
-DibContents direct24() {
-    DibContents dib;
-    dib.width = 64;
-    dib.height = 64;
-    std::vector<std::vector<uint32_t>> rows(64);
-    for (uint32_t y = 0; y < 64; ++y) {
+const std::vector<uint32_t> twoColors = {0x102030, 0x405060};
+
+// 24-bit rows of 64 pixels, a colour from each pixel's place: 64 of them take
+// 12 KiB, three pages and more.
+PixelRows gradientRows(int height) {
+    PixelRows rows(height);
+    for (uint32_t y = 0; y < static_cast<uint32_t>(height); ++y) {
         for (uint32_t x = 0; x < 64; ++x) rows[y].push_back(0x010000 * (4 * x) + 0x000100 * (4 * y) + 0x40);
     }
-    dib.pixels = packRows(rows, 24);
-    return dib;
+    return rows;
 }
 
-// 64 x 64 pixels of 8 bits with two colours, of indices 0 to 3.
-DibContents indexed8() {
-    DibContents dib;
-    dib.width = 64;
-    dib.height = 64;
-    dib.bitCount = 8;
-    dib.colorsUsed = 2;
-    dib.palette = {0x102030, 0x405060};
-    std::vector<std::vector<uint32_t>> rows(64, std::vector<uint32_t>(64));
+// 64 x 64 indices 0 to 3, of which the two colours name only 0 and 1.
+PixelRows indexRows() {
+    PixelRows rows(64, std::vector<uint32_t>(64));
     for (uint32_t y = 0; y < 64; ++y) {
         for (uint32_t x = 0; x < 64; ++x) rows[y][x] = (x + y) % 4;
     }
-    dib.pixels = packRows(rows, 8);
-    return dib;
+    return rows;
 }
 
-// 128 x 128 pixels run-length encoded as absolute runs: 16 KiB of stream.
-DibContents runLength8() {
-    DibContents dib = indexed8();
-    dib.width = 128;
-    dib.height = 128;
-    dib.compression = 1;
-    dib.pixels.clear();
+// 128 rows of one absolute run of 128 pixels each: 16 KiB of stream.
+Bytes absoluteRunStream() {
+    Bytes stream;
     for (int y = 0; y < 128; ++y) {
-        dib.pixels.insert(dib.pixels.end(), {0x00, 0x80});
-        for (int x = 0; x < 128; ++x) dib.pixels.push_back(static_cast<uint8_t>((x + y) % 2));
-        dib.pixels.insert(dib.pixels.end(), {0x00, 0x00});
+        stream.insert(stream.end(), {0x00, 0x80});
+        for (int x = 0; x < 128; ++x) stream.push_back(static_cast<uint8_t>((x + y) % 2));
+        stream.insert(stream.end(), {0x00, 0x00});
     }
-    dib.pixels.insert(dib.pixels.end(), {0x00, 0x01});
-    return dib;
+    stream.insert(stream.end(), {0x00, 0x01});
+    return stream;
 }
 
 using ChangingFile = LoaderTest;
 
 TEST_F(ChangingFile, YieldsATextOrAPictureOfTheFilesBytesAndLeavesNothingBehind) {
-    const Bytes picture24 = buildBmp(direct24()), picture8 = buildBmp(indexed8()), rle = buildBmp(runLength8());
+    const Bytes picture24 = buildBmp(uncompressedPicture(64, 64, 24, gradientRows(64)));
+    const Bytes picture8 = buildBmp(uncompressedPicture(64, 64, 8, indexRows(), twoColors, 2));
+    const Bytes rle = buildBmp(runLengthPicture(128, 128, 8, absoluteRunStream(), twoColors));
     const Bytes white(64 * 64 * 3, 0xFF);
     const FileChange changes[] = {
         {"cut to nothing once opened", picture24, LoadStep::fileObtained, 0, 0, {}, conversion},
@@ -207,10 +197,7 @@ TEST_F(ChangingFile, YieldsATextOrAPictureOfTheFilesBytesAndLeavesNothingBehind)
 }
 
 TEST_F(ChangingFile, ASmallPictureAtTheStartOfAHugeSparseFileLoads) {
-    DibContents dib = direct24();
-    dib.height = 48;
-    dib.pixels.resize(64 * 48 * 3);
-    Bytes bytes = buildBmp(dib);
+    Bytes bytes = buildBmp(uncompressedPicture(64, 48, 24, gradientRows(48)));
     ASSERT_TRUE(writeBytes(path, bytes));
     LoadOutcome small = loadFile();
     ASSERT_TRUE(small.loaded);

@@ -10,18 +10,6 @@
 
 namespace {
 
-DibContents corePicture(int32_t width, int32_t height, uint16_t bitCount,
-                        const std::vector<std::vector<uint32_t>>& rows, std::vector<uint32_t> palette = {}) {
-    DibContents dib;
-    dib.coreHeader = true;
-    dib.width = width;
-    dib.height = height;
-    dib.bitCount = bitCount;
-    dib.palette = palette;
-    dib.pixels = packRows(rows, bitCount);
-    return dib;
-}
-
 std::vector<uint32_t> palette(int count) {
     std::vector<uint32_t> colors;
     for (int i = 0; i < count; ++i) colors.push_back((0x030507u * i ^ 0x8040C0u) & 0xFFFFFF);
@@ -29,9 +17,7 @@ std::vector<uint32_t> palette(int count) {
 }
 
 TEST(CoreHeader, NormalizesIntoTheInfoHeaderWithWidenedEntries) {
-    DibContents dib = corePicture(3, 2, 1, {}, {0x112233, 0x445566});
-    dib.withFileHeader = false;
-    Bytes bytes = buildBmp(dib);
+    Bytes bytes = headersOnly(corePicture(3, 2, 1, {}, {0x112233, 0x445566}));
     NormalizedDib* normalized = static_cast<NormalizedDib*>(malloc(normalizedDibSize(2)));
     memset(normalized, 0xAB, normalizedDibSize(2));
     ASSERT_EQ(normalizeCoreHeader(bytes.data(), 2, normalized), 12u);

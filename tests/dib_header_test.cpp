@@ -6,19 +6,9 @@
 #include <cstring>
 
 #include "dib/normalized_dib.h"
-#include "tests/support/bmp_builder.h"
+#include "tests/support/test_pictures.h"
 
 namespace {
-
-Bytes infoHeaderOnly(uint16_t bitCount, uint32_t colorsUsed, int32_t width = 10, int32_t height = 3) {
-    DibContents dib;
-    dib.withFileHeader = false;
-    dib.width = width;
-    dib.height = height;
-    dib.bitCount = bitCount;
-    dib.colorsUsed = colorsUsed;
-    return buildBmp(dib);
-}
 
 struct ColorCountCase {
     uint32_t headerSize;
@@ -34,16 +24,9 @@ TEST(DibColorCount, FollowsTheBitCountUnlessColorsUsedIsSet) {
         {12, 1, 0, 2}, {12, 8, 0, 256}, {12, 24, 0, 0},  {108, 8, 7, 7},
     };
     for (const ColorCountCase& c : cases) {
-        Bytes header;
-        if (c.headerSize == 12) {
-            DibContents dib;
-            dib.withFileHeader = false;
-            dib.coreHeader = true;
-            dib.bitCount = c.bitCount;
-            header = buildBmp(dib);
-        } else {
-            header = withField(infoHeaderOnly(c.bitCount, c.colorsUsed), headerSizeInHeader, c.headerSize);
-        }
+        Bytes header = c.headerSize == 12
+                           ? headersOnly(corePicture(1, 1, c.bitCount, {}))
+                           : withField(infoHeaderOnly(c.bitCount, c.colorsUsed), headerSizeInHeader, c.headerSize);
         EXPECT_EQ(dibColorCount(header.data(), header.size()), c.expected)
             << "header " << c.headerSize << ", " << c.bitCount << " bits, biClrUsed " << c.colorsUsed;
     }
@@ -62,6 +45,7 @@ NormalizedDib* normalize(const Bytes& header, uint16_t colorCount) {
     uint64_t tableOffset = normalizeInfoHeader(header.data(), header.size(), dib);
     EXPECT_EQ(tableOffset + 4 * colorCount, header.size());
     memcpy(dib->colors, header.data() + tableOffset, 4 * colorCount);
+    dib->colorTableLength = colorCount;
     applyDibDefaults(dib, colorCount);
     return dib;
 }
@@ -86,12 +70,7 @@ TEST(NormalizedDib, KeepsAGivenImageSizeAndColorsUsedOf65536WithNoEntries) {
 }
 
 TEST(NormalizedDib, CarriesTheMasksOfABitfieldsPicture) {
-    DibContents contents;
-    contents.withFileHeader = false;
-    contents.bitCount = 16;
-    contents.compression = 3;
-    contents.masks = {0xF800, 0x07E0, 0x001F};
-    Bytes header = buildBmp(contents);
+    Bytes header = headersOnly(bitfieldsPicture(1, 1, 16, {}, {0xF800, 0x07E0, 0x001F}));
     NormalizedDib* dib = normalize(header, 0);
     EXPECT_EQ(dib->colorMasks[0], 0xF800u);
     EXPECT_EQ(dib->colorMasks[1], 0x07E0u);
@@ -100,13 +79,7 @@ TEST(NormalizedDib, CarriesTheMasksOfABitfieldsPicture) {
 }
 
 TEST(NormalizedDib, ReadsNoFieldOrMaskPastTheBytesGiven) {
-    DibContents contents;
-    contents.withFileHeader = false;
-    contents.width = 7;
-    contents.bitCount = 32;
-    contents.compression = 3;
-    contents.masks = {0xFF0000, 0x00FF00, 0x0000FF};
-    Bytes header = buildBmp(contents);
+    Bytes header = headersOnly(bitfieldsPicture(7, 1, 32, {}, {0xFF0000, 0x00FF00, 0x0000FF}));
     NormalizedDib* dib = static_cast<NormalizedDib*>(malloc(normalizedDibSize(0)));
     // The masks lie past the first 44 bytes: the blue mask reads as 0, and the
     // table would start after all three.

@@ -13,14 +13,8 @@ namespace {
 using FaultInjection = LoaderTest;
 
 TEST_F(FaultInjection, EachAcquisitionFailingGivesItsTextAndLeavesNothingBehind) {
-    DibContents dib;
-    dib.width = 3;
-    dib.height = 2;
-    dib.bitCount = 8;
-    dib.palette = {0x102030, 0x405060};
-    dib.colorsUsed = 2;
-    dib.pixels = packRows({{0, 1, 0}, {1, 1, 0}}, 8);
-    ASSERT_TRUE(writeBytes(path, buildBmp(dib)));
+    ASSERT_TRUE(
+        writeBytes(path, buildBmp(uncompressedPicture(3, 2, 8, {{0, 1, 0}, {1, 1, 0}}, {0x102030, 0x405060}, 2))));
 
     const std::string openFailure = "Failed to open DIB file " + path + ".\n";
     const struct {

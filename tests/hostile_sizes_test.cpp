@@ -19,43 +19,23 @@ Bytes withSize(Bytes bytes, uint32_t width, uint32_t height) {
     return withField(withField(bytes, widthField, width), heightField, height);
 }
 
-// 4 x 2 pixels of 24 bits.
-Bytes direct24() {
-    DibContents dib;
-    dib.width = 4;
-    dib.height = 2;
-    dib.pixels = packRows({{1, 2, 3, 4}, {5, 6, 7, 8}}, 24);
-    return buildBmp(dib);
-}
+// The small pictures whose headers the cases below change: 4 x 2 pixels of
+// 24 bits; of 8 bits in two colours; the same colours run-length encoded, a
+// run of 4 on each row; and 3 x 2 pixels of 24 bits behind a 12-byte core
+// header, declaring `width` x `height`.
+const std::vector<uint32_t> twoColors = {0x102030, 0x405060};
+const PixelRows twoColorIndices = {{0, 1, 0, 1}, {1, 1, 0, 0}};
 
-// 4 x 2 pixels of 8 bits with two colours.
-DibContents indexed8() {
-    DibContents dib;
-    dib.width = 4;
-    dib.height = 2;
-    dib.bitCount = 8;
-    dib.palette = {0x102030, 0x405060};
-    dib.colorsUsed = 2;
-    dib.pixels = packRows({{0, 1, 0, 1}, {1, 1, 0, 0}}, 8);
-    return dib;
-}
+Bytes direct24() { return buildBmp(uncompressedPicture(4, 2, 24, {{1, 2, 3, 4}, {5, 6, 7, 8}})); }
 
-// 4 x 2 pixels, run-length encoded: a run of 4 on each row.
+DibContents indexed8() { return uncompressedPicture(4, 2, 8, twoColorIndices, twoColors, 2); }
+
 Bytes runLength8() {
-    DibContents dib = indexed8();
-    dib.compression = 1;
-    dib.pixels = {0x04, 0x01, 0x00, 0x00, 0x04, 0x00, 0x00, 0x01};
-    return buildBmp(dib);
+    return buildBmp(runLengthPicture(4, 2, 8, {0x04, 0x01, 0x00, 0x00, 0x04, 0x00, 0x00, 0x01}, twoColors));
 }
 
-// 3 x 2 pixels of 24 bits behind a 12-byte core header.
 Bytes core24(uint16_t width, uint16_t height) {
-    DibContents dib;
-    dib.coreHeader = true;
-    dib.width = 3;
-    dib.height = 2;
-    dib.pixels = packRows({{1, 2, 3}, {4, 5, 6}}, 24);
-    Bytes bytes = buildBmp(dib);
+    Bytes bytes = buildBmp(corePicture(3, 2, 24, {{1, 2, 3}, {4, 5, 6}}));
     return withField16(withField16(bytes, fileHeaderBytes + coreWidthInHeader, width),
                        fileHeaderBytes + coreHeightInHeader, height);
 }
@@ -72,16 +52,8 @@ TEST_F(HostileSizes, AreRefusedWithTheirText) {
     const Bytes good = direct24();
     const Bytes rle = runLength8();
     const Bytes core = core24(3, 2);
-    DibContents oneBit = indexed8();
-    oneBit.bitCount = 1;
-    oneBit.pixels = packRows({{0, 1, 0, 1}, {1, 1, 0, 0}}, 1);
-    DibContents masks = indexed8();
-    masks.bitCount = 16;
-    masks.compression = 3;
-    masks.palette.clear();
-    masks.colorsUsed = 0;
-    masks.masks = {0xF800, 0x07E0, 0x001F};
-    masks.pixels = packRows({{1, 2, 3, 4}, {5, 6, 7, 8}}, 16);
+    const DibContents oneBit = uncompressedPicture(4, 2, 1, twoColorIndices, twoColors, 2);
+    const DibContents masks = bitfieldsPicture(4, 2, 16, {{1, 2, 3, 4}, {5, 6, 7, 8}}, {0xF800, 0x07E0, 0x001F});
     DibContents headerless = indexed8();
     headerless.withFileHeader = false;
 
@@ -101,6 +73,11 @@ TEST_F(HostileSizes, AreRefusedWithTheirText) {
         {"run-length, largest width and height", withSize(rle, 0x7FFFFFFF, 0x7FFFFFFF), memory},
         {"run-length, top-down largest height", withSize(rle, 4, 0x80000001), memory},
         {"core header, largest width and height", core24(65535, 65535), memory},
+        // The bound counts the 24-bit picture's rows padded to 4 bytes: rows of
+        // 1365 pixels take 4096 bytes, and 262,144 of them exactly 1 GiB, which
+        // may be allocated (the file then holds too few pixels).
+        {"exactly 1 GiB of padded rows", withSize(good, 1365, 262144), conversion},
+        {"one padded row past 1 GiB", withSize(good, 1365, 262145), memory},
 
         // Empty and negative dimensions.
         {"smallest width", withField(good, widthField, 0x80000000), conversion},

@@ -9,16 +9,7 @@
 
 namespace {
 
-using Rows = std::vector<std::vector<uint32_t>>;
-
-DibContents picture(int32_t width, int32_t height, uint16_t bitCount, const Rows& rows) {
-    DibContents dib;
-    dib.width = width;
-    dib.height = height;
-    dib.bitCount = bitCount;
-    dib.pixels = packRows(rows, bitCount);
-    return dib;
-}
+using Rows = PixelRows;
 
 // 24-bit rows where pixel (x, y) has a colour of its own.
 Rows distinctColorRows(int width, int height) {
@@ -39,32 +30,21 @@ std::vector<uint32_t> flatten(const Rows& rows) {
 
 using LoadRgbImage = LoaderTest;
 
-TEST_F(LoadRgbImage, RepacksEveryRowWidthWithoutItsPadding) {
-    for (int width = 1; width <= 7; ++width) {
-        Rows rows = distinctColorRows(width, 3);
-        LoadOutcome outcome = load(buildBmp(picture(width, 3, 24, rows)));
-        ASSERT_TRUE(outcome.loaded) << "width " << width;
-        EXPECT_EQ(outcome.width, width);
-        EXPECT_EQ(outcome.height, 3);
-        EXPECT_EQ(outcome.colors, flatten(rows)) << "width " << width;
-        EXPECT_TRUE(outcome.texts.empty());
-    }
-}
-
 struct EncodingCase {
     const char* name;
     DibContents dib;
     std::vector<uint32_t> expected;  // 0xRRGGBB, bottom row first
 };
 
+// One row of `values`; `tables` are the masks of a BI_BITFIELDS (3) picture,
+// else its colour table.
 EncodingCase encodingCase(const char* name, int32_t width, uint16_t bitCount, uint32_t compression,
                           std::vector<uint32_t> tables, std::vector<uint32_t> values, std::vector<uint32_t> expected,
                           uint32_t colorsUsed = 0) {
-    EncodingCase c{name, picture(width, 1, bitCount, {values}), expected};
-    c.dib.compression = compression;
-    c.dib.colorsUsed = colorsUsed;
-    (compression == 3 ? c.dib.masks : c.dib.palette) = tables;
-    return c;
+    return {name,
+            compression == 3 ? bitfieldsPicture(width, 1, bitCount, {values}, tables)
+                             : uncompressedPicture(width, 1, bitCount, {values}, tables, colorsUsed),
+            expected};
 }
 
 TEST_F(LoadRgbImage, ConvertsEachEncodingToExactColors) {
@@ -99,10 +79,7 @@ TEST_F(LoadRgbImage, ConvertsEachEncodingToExactColors) {
 TEST_F(LoadRgbImage, ReadsEveryFieldWidthOntoTheFullRange) {
     for (int bits = 1; bits <= 16; ++bits) {
         uint32_t largest = (1u << bits) - 1;
-        DibContents dib = picture(3, 1, 32, {{largest, largest / 2, 0}});
-        dib.compression = 3;
-        dib.masks = {largest, 0, 0};
-        LoadOutcome outcome = load(buildBmp(dib));
+        LoadOutcome outcome = load(buildBmp(bitfieldsPicture(3, 1, 32, {{largest, largest / 2, 0}}, {largest, 0, 0})));
         ASSERT_TRUE(outcome.loaded);
         uint32_t half = (largest / 2 * 510 + largest) / (2 * largest);
         EXPECT_EQ(outcome.colors, (std::vector<uint32_t>{0xFF0000, half << 16, 0})) << bits << " bits";
@@ -110,13 +87,9 @@ TEST_F(LoadRgbImage, ReadsEveryFieldWidthOntoTheFullRange) {
 }
 
 TEST_F(LoadRgbImage, TakesThePixelsAfterTheTablesWithoutAFileHeader) {
-    DibContents indexed = picture(3, 2, 8, {{0, 1, 2}, {2, 1, 0}});
-    indexed.palette = {0x111111, 0x222222, 0x333333};
-    indexed.colorsUsed = 3;
-    DibContents direct = picture(2, 1, 24, {{0xABCDEF, 0x010203}});
-    DibContents masked = picture(1, 1, 16, {{0x0F00}});
-    masked.compression = 3;
-    masked.masks = {0x0F00, 0x00F0, 0x000F};
+    DibContents indexed = uncompressedPicture(3, 2, 8, {{0, 1, 2}, {2, 1, 0}}, {0x111111, 0x222222, 0x333333}, 3);
+    DibContents direct = uncompressedPicture(2, 1, 24, {{0xABCDEF, 0x010203}});
+    DibContents masked = bitfieldsPicture(1, 1, 16, {{0x0F00}}, {0x0F00, 0x00F0, 0x000F});
     for (DibContents* dib : {&indexed, &direct, &masked}) {
         LoadOutcome withHeader = load(buildBmp(*dib));
         dib->withFileHeader = false;
@@ -129,8 +102,7 @@ TEST_F(LoadRgbImage, TakesThePixelsAfterTheTablesWithoutAFileHeader) {
 }
 
 TEST_F(LoadRgbImage, TakesThePixelsAtTheirOffsetWithAFileHeader) {
-    DibContents dib = picture(1, 1, 24, {{0x445566}});
-    Bytes bytes = buildBmp(dib);
+    Bytes bytes = buildBmp(uncompressedPicture(1, 1, 24, {{0x445566}}));
     bytes.insert(bytes.begin() + headersEnd, {9, 9, 9, 9, 9, 9});
     bytes = withField(bytes, pixelOffsetField, headersEnd + 6);
     EXPECT_EQ(load(bytes).colors, std::vector<uint32_t>{0x445566});
@@ -138,23 +110,13 @@ TEST_F(LoadRgbImage, TakesThePixelsAtTheirOffsetWithAFileHeader) {
 
 TEST_F(LoadRgbImage, ShowsATopDownPictureUprightWithAPositiveHeight) {
     Rows rows = distinctColorRows(3, 4);  // bottom row first
-    DibContents dib = picture(3, -4, 24, Rows(rows.rbegin(), rows.rend()));
-    LoadOutcome outcome = load(buildBmp(dib));
+    LoadOutcome outcome = load(buildBmp(uncompressedPicture(3, -4, 24, Rows(rows.rbegin(), rows.rend()))));
     ASSERT_TRUE(outcome.loaded);
     EXPECT_EQ(outcome.height, 4);
     EXPECT_EQ(outcome.colors, flatten(rows));
 
-    DibContents indexed = picture(2, -2, 1, {{1, 0}, {0, 0}});
-    indexed.palette = {0x000000, 0xFFFFFF};
+    DibContents indexed = uncompressedPicture(2, -2, 1, {{1, 0}, {0, 0}}, {0x000000, 0xFFFFFF});
     EXPECT_EQ(load(buildBmp(indexed)).colors, (std::vector<uint32_t>{0, 0, 0xFFFFFF, 0}));
-}
-
-TEST_F(LoadRgbImage, AColorsUsedOf65536CarriesNoEntriesAndGivesBlack) {
-    DibContents dib = picture(2, 1, 8, {{0, 1}});
-    dib.colorsUsed = 65536;
-    LoadOutcome outcome = load(buildBmp(dib));
-    ASSERT_TRUE(outcome.loaded);
-    EXPECT_EQ(outcome.colors, (std::vector<uint32_t>{0, 0}));
 }
 
 struct FailureCase {
@@ -167,16 +129,13 @@ TEST_F(LoadRgbImage, ReportsEachFailureWithItsOneText) {
     const char* unknown = "Unknown DIB file format.";
     const char* conversion = "Image file conversion error.";
     const char* memory = "Out of memory.";
-    DibContents indexed = picture(4, 2, 8, {{0, 1, 2, 3}, {3, 2, 1, 0}});
-    indexed.palette = {1, 2, 3, 4};
-    const Bytes good = buildBmp(picture(4, 2, 24, distinctColorRows(4, 2)));
+    DibContents indexed = uncompressedPicture(4, 2, 8, {{0, 1, 2, 3}, {3, 2, 1, 0}}, {1, 2, 3, 4});
+    const Bytes good = buildBmp(uncompressedPicture(4, 2, 24, distinctColorRows(4, 2)));
     DibContents bitfields8 = indexed;
     bitfields8.compression = 3;
     bitfields8.masks = {0xE0, 0x1C, 0x03};
-    DibContents scattered = picture(1, 1, 16, {{0}});
-    scattered.compression = 3;
-    scattered.masks = {0xF00F, 0x00F0, 0x0F00};
-    DibContents jpeg = picture(1, 1, 24, {{0}});
+    DibContents scattered = bitfieldsPicture(1, 1, 16, {{0}}, {0xF00F, 0x00F0, 0x0F00});
+    DibContents jpeg = uncompressedPicture(1, 1, 24, {{0}});
     jpeg.compression = 4;
 
     const FailureCase cases[] = {
@@ -194,8 +153,8 @@ TEST_F(LoadRgbImage, ReportsEachFailureWithItsOneText) {
         {"negative width", withField(good, widthField, static_cast<uint32_t>(-4)), conversion},
         {"width 0", withField(good, widthField, 0), conversion},
         {"height 0", withField(good, heightField, 0), conversion},
-        {"bit count 0", buildBmp(picture(1, 1, 0, {})), conversion},
-        {"bit count 64", buildBmp(picture(1, 1, 64, {})), conversion},
+        {"bit count 0", buildBmp(uncompressedPicture(1, 1, 0, {})), conversion},
+        {"bit count 64", buildBmp(uncompressedPicture(1, 1, 64, {})), conversion},
         {"masks on an 8-bit picture", buildBmp(bitfields8), conversion},
         {"a mask with a gap", buildBmp(scattered), conversion},
         {"JPEG compression", buildBmp(jpeg), conversion},
@@ -229,7 +188,7 @@ TEST_F(LoadRgbImage, ReportsAFileThatCannotBeOpenedWithItsName) {
 TEST_F(LoadRgbImage, ShowsNothingWhilePopupsAreOff) {
     errorPopupsEnabled = 0;
     EXPECT_FALSE(loadFile().loaded);
-    LoadOutcome unknown = load(withField(buildBmp(picture(1, 1, 24, {{0}})), headerSizeField, 124));
+    LoadOutcome unknown = load(withField(buildBmp(uncompressedPicture(1, 1, 24, {{0}})), headerSizeField, 124));
     EXPECT_FALSE(unknown.loaded);
     EXPECT_TRUE(unknown.texts.empty());
     EXPECT_TRUE(shownTexts().empty());

@@ -18,16 +18,10 @@ namespace {
 // left unwritten show as black. Indices from 4 on have no entry: black too.
 const uint32_t A = 0x102030, B = 0xA0B0C0, C = 0x0F1E2D, D = 0xFFEEDD, K = 0;
 
-DibContents runLengthPicture(int bitCount, int32_t width, int32_t height, const Bytes& stream) {
-    DibContents dib;
-    dib.width = width;
-    dib.height = height;
-    dib.bitCount = static_cast<uint16_t>(bitCount);
-    dib.compression = bitCount == 8 ? BI_RLE8 : BI_RLE4;
-    dib.palette = {A, B, C, D};
-    dib.colorsUsed = 4;
+// A run-length picture of `stream` in the four colours.
+DibContents fourColorPicture(int bitCount, int32_t width, int32_t height, const Bytes& stream) {
+    DibContents dib = runLengthPicture(width, height, static_cast<uint16_t>(bitCount), stream, {A, B, C, D});
     dib.sizeImage = 1;  // wrong on purpose: the stream is bounded by the file alone
-    dib.pixels = stream;
     return dib;
 }
 
@@ -113,11 +107,15 @@ TEST_F(RunLengthLoad, DecodesEachStreamToExactPixels) {
          {255, 0x12, 0, 2, 255, 0, 255, 0x33, 0, 2, 255, 255, 2, 0x33}, {B, C, K, K}},
         {"wide: an odd absolute run, then the end", 4, 20, 3,
          {3, 0x12, 0, 0, 0, 3, 0x12, 0x30, 0, 1}, spans({{B, 1}, {C, 1}, {B, 1}, {K, 17}, {B, 1}, {C, 1}, {D, 1}, {K, 37}})},
+        {"wide: an absolute run of 13, written four pixels a step", 4, 20, 3,
+         {0, 13, 0x01, 0x23, 0x01, 0x23, 0x12, 0x30, 0x20, 0x00, 0, 1},
+         spans({{A, 1}, {B, 1}, {C, 1}, {D, 1}, {A, 1}, {B, 1}, {C, 1}, {D, 1},
+                {B, 1}, {C, 1}, {D, 1}, {A, 1}, {C, 1}, {K, 47}})},
     };
     // clang-format on
     for (const StreamCase& c : cases) {
         std::string name = std::to_string(c.bitCount) + "-bit: " + c.name;
-        LoadOutcome outcome = load(buildBmp(runLengthPicture(c.bitCount, c.width, c.height, c.stream)));
+        LoadOutcome outcome = load(buildBmp(fourColorPicture(c.bitCount, c.width, c.height, c.stream)));
         ASSERT_TRUE(outcome.loaded) << name;
         EXPECT_EQ(outcome.width, c.width) << name;
         EXPECT_EQ(outcome.height, c.height) << name;
@@ -128,13 +126,13 @@ TEST_F(RunLengthLoad, DecodesEachStreamToExactPixels) {
 
 TEST_F(RunLengthLoad, RefusesTopDownPicturesAndMismatchedBitCounts) {
     const Bytes stream = {2, 1, 0, 0, 2, 1, 0, 1};
-    DibContents topDown8 = runLengthPicture(8, 2, -2, stream);
-    DibContents topDown4 = runLengthPicture(4, 2, -2, stream);
-    DibContents rle8AtFourBits = runLengthPicture(8, 2, 2, stream);
+    DibContents topDown8 = fourColorPicture(8, 2, -2, stream);
+    DibContents topDown4 = fourColorPicture(4, 2, -2, stream);
+    DibContents rle8AtFourBits = fourColorPicture(8, 2, 2, stream);
     rle8AtFourBits.bitCount = 4;
-    DibContents rle4AtEightBits = runLengthPicture(4, 2, 2, stream);
+    DibContents rle4AtEightBits = fourColorPicture(4, 2, 2, stream);
     rle4AtEightBits.bitCount = 8;
-    DibContents noPixels = runLengthPicture(8, 2, 2, {});
+    DibContents noPixels = fourColorPicture(8, 2, 2, {});
     for (const DibContents* dib : {&topDown8, &topDown4, &rle8AtFourBits, &rle4AtEightBits, &noPixels}) {
         LoadOutcome outcome = load(buildBmp(*dib));
         EXPECT_FALSE(outcome.loaded);
@@ -165,6 +163,7 @@ TEST(RunLengthDecoding, ReadsNothingPastTheBytesPresentWhereverTheStreamIsCut) {
                     source->header.biBitCount = static_cast<uint16_t>(bitCount);
                     source->header.biCompression = bitCount == 8 ? BI_RLE8 : BI_RLE4;
                     source->header.biClrUsed = 4;
+                    source->colorTableLength = 4;
                     source->colors[1] = {0xC0, 0xB0, 0xA0, 0};
                     uint8_t* bytes = static_cast<uint8_t*>(malloc(cut));
                     memcpy(bytes, stream.data(), cut);

@@ -1,6 +1,7 @@
 // Every uncompressed encoding over every row width from 1 to 40, which takes
 // the row converters through both their wide steps and their pixel-by-pixel
-// ends, against colours worked out here one pixel at a time.
+// ends, against colours worked out here one pixel at a time; and the rows
+// repacked without their padding.
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,7 @@ TEST_F(RowConversion, EveryEncodingAtEveryWidthFrom1To40) {
         {"8-bit", 8, 0, {}, 200},
         {"16-bit 5-5-5", 16, 0, {0x7C00, 0x03E0, 0x001F}, 0},
         {"16-bit 5-6-5", 16, 3, {0xF800, 0x07E0, 0x001F}, 0},
+        {"16-bit bytes and empty", 16, 3, {0xFF00, 0x00FF, 0}, 0},
         {"24-bit", 24, 0, {}, 0},
         {"32-bit", 32, 0, {0xFF0000, 0x00FF00, 0x0000FF}, 0},
         {"32-bit bytes reversed", 32, 3, {0x000000FF, 0x0000FF00, 0x00FF0000}, 0},
@@ -52,8 +54,10 @@ TEST_F(RowConversion, EveryEncodingAtEveryWidthFrom1To40) {
     uint32_t seed = 12345;
     for (const Encoding& encoding : encodings) {
         const uint64_t valueCount = encoding.bitCount >= 32 ? uint64_t{1} << 32 : uint64_t{1} << encoding.bitCount;
+        std::vector<uint32_t> palette;
+        for (uint32_t index = 0; index < encoding.colorsPresent; ++index) palette.push_back(paletteColor(index));
         for (int width = 1; width <= 40; ++width) {
-            std::vector<std::vector<uint32_t>> rows(2);
+            PixelRows rows(2);
             std::vector<uint32_t> expected;
             for (std::vector<uint32_t>& row : rows) {
                 for (int x = 0; x < width; ++x) {
@@ -63,19 +67,16 @@ TEST_F(RowConversion, EveryEncodingAtEveryWidthFrom1To40) {
                     expected.push_back(expectedColor(encoding, value));
                 }
             }
-            DibContents dib;
-            dib.width = width;
-            dib.height = 2;
-            dib.bitCount = encoding.bitCount;
-            dib.compression = encoding.compression;
-            if (encoding.compression == 3) dib.masks = encoding.masks;
-            for (uint32_t index = 0; index < encoding.colorsPresent; ++index)
-                dib.palette.push_back(paletteColor(index));
-            dib.colorsUsed = encoding.colorsPresent;
-            dib.pixels = packRows(rows, encoding.bitCount);
+            DibContents dib =
+                encoding.compression == 3
+                    ? bitfieldsPicture(width, 2, encoding.bitCount, rows, encoding.masks)
+                    : uncompressedPicture(width, 2, encoding.bitCount, rows, palette, encoding.colorsPresent);
             LoadOutcome outcome = load(buildBmp(dib));
             ASSERT_TRUE(outcome.loaded) << encoding.name << ", width " << width;
+            EXPECT_EQ(outcome.width, width) << encoding.name;
+            EXPECT_EQ(outcome.height, 2) << encoding.name;
             ASSERT_EQ(outcome.colors, expected) << encoding.name << ", width " << width;
+            EXPECT_TRUE(outcome.texts.empty()) << encoding.name << ", width " << width;
         }
     }
 }

@@ -1,9 +1,11 @@
-// The viewer's compiled-in settings and the picture it shows.
+// The viewer's compiled-in settings and the picture it shows; the window's
+// layout is in viewer/layout.h.
 #pragma once
 
 #include <cstdint>
 
 #include "dib/dib.h"
+#include "viewer/layout.h"
 
 extern char imageFileName[];  // the picture, relative to the current directory
 extern char windowTitle[];

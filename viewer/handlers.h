@@ -1,9 +1,11 @@
 // The window's GLUT callbacks.
 #pragma once
 
-// Draws the picture at twice its size with its lower-left corner at 20 % of
-// the viewport's width and height; an empty black window without a picture.
+// Draws the picture at pictureZoom times its size with its lower-left corner
+// at pictureCornerFraction of the viewport's width and height (viewer/layout.h:
+// twice its size, at 20 %); an empty black window without a picture.
 void display();
 
-// Fits the viewport to the window and sets the fixed orthographic view.
+// Fits the viewport to the window and sets the fixed orthographic view of
+// viewHalfExtent (viewer/layout.h).
 void reshape(int width, int height);

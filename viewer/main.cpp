@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
     glutInitWindowSize(windowWidth, windowHeight);
-    glutInitWindowPosition(50, 50);
+    glutInitWindowPosition(windowPositionX, windowPositionY);
     glutCreateWindow(windowTitle);
     glutDisplayFunc(display);
     glutReshapeFunc(reshape);

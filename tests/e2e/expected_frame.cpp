@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "viewer/layout.h"
+
 Frame expectedFrame(const PictureRows& picture, int windowWidth, int windowHeight, int cornerX, int cornerY) {
     Frame frame;
     frame.width = windowWidth;
@@ -9,9 +11,9 @@ Frame expectedFrame(const PictureRows& picture, int windowWidth, int windowHeigh
     frame.pixels.assign(static_cast<size_t>(windowWidth) * windowHeight, 0x000000);
     for (size_t row = 0; row < picture.size(); ++row) {
         for (size_t column = 0; column < picture[row].size(); ++column) {
-            for (int cell = 0; cell < 4; ++cell) {
-                int x = cornerX + 2 * static_cast<int>(column) + cell % 2;
-                int yFromBottom = cornerY + 2 * static_cast<int>(row) + cell / 2;
+            for (int cell = 0; cell < pictureZoom * pictureZoom; ++cell) {
+                int x = cornerX + pictureZoom * static_cast<int>(column) + cell % pictureZoom;
+                int yFromBottom = cornerY + pictureZoom * static_cast<int>(row) + cell / pictureZoom;
                 if (x >= windowWidth || yFromBottom >= windowHeight) continue;  // clipped
                 frame.pixels[static_cast<size_t>(windowHeight - 1 - yFromBottom) * windowWidth + x] =
                     picture[row][column];

@@ -1,5 +1,6 @@
-// What the viewer's window must show: the picture at twice its size with its
-// lower-left corner at a given window pixel, black everywhere else.
+// What the viewer's window must show: the picture at pictureZoom times its
+// size (twice) with its lower-left corner at a given window pixel, black
+// everywhere else.
 #pragma once
 
 #include <cstdint>

@@ -19,7 +19,7 @@
 #include "tests/e2e/expected_frame.h"
 #include "tests/e2e/polling.h"
 #include "tests/e2e/virtual_display.h"
-#include "tests/support/bmp_builder.h"
+#include "tests/support/test_pictures.h"
 
 class ViewerTest : public ::testing::Test {
    protected:

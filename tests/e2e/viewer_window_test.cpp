@@ -26,11 +26,8 @@ PictureRows distinctColours(int width, int height) {
 }
 
 Bytes bitmapFile(const PictureRows& rows) {
-    DibContents dib;
-    dib.width = static_cast<int32_t>(rows[0].size());
-    dib.height = static_cast<int32_t>(rows.size());
-    dib.pixels = packRows(rows, 24);
-    return buildBmp(dib);
+    return buildBmp(
+        uncompressedPicture(static_cast<int32_t>(rows[0].size()), static_cast<int32_t>(rows.size()), 24, rows));
 }
 
 TEST_F(ViewerTest, OpensWindowTitledKorvilAt50x50Sized600x400) {
@@ -74,20 +71,15 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PictureOnScreenTest,
 TEST_F(ViewerTest, ShowsCoreHeaderPictureAtTheSamePlaceAndSize) {
     // 8 bits a pixel, its 3-byte colour table holding the distinct colours.
     PictureRows picture = distinctColours(16, 16);
-    DibContents dib;
-    dib.coreHeader = true;
-    dib.width = 16;
-    dib.height = 16;
-    dib.bitCount = 8;
+    std::vector<uint32_t> palette;
     PictureRows indices(16);
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
-            dib.palette.push_back(picture[y][x]);
+            palette.push_back(picture[y][x]);
             indices[y].push_back(16 * y + x);
         }
     }
-    dib.pixels = packRows(indices, 8);
-    startViewer(buildBmp(dib));
+    startViewer(buildBmp(corePicture(16, 16, 8, indices, palette)));
     TopLevelWindow window;
     ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
     EXPECT_EQ(waitForFrame(window.id, expectedFrame(picture, 600, 400, 120, 80)), "");
@@ -96,11 +88,6 @@ TEST_F(ViewerTest, ShowsCoreHeaderPictureAtTheSamePlaceAndSize) {
 TEST_F(ViewerTest, ShowsTwoBitPictureInItsFourColoursWithoutColorsUsed) {
     // biClrUsed 0: the 2-bit picture's colour table holds 4 entries.
     const std::vector<uint32_t> colours = {0x2040C0, 0xC08020, 0x10F010, 0xF0F0F0};
-    DibContents dib;
-    dib.width = 8;
-    dib.height = 4;
-    dib.bitCount = 2;
-    dib.palette = colours;
     PictureRows indices(4), picture(4);
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 8; ++x) {
@@ -108,8 +95,7 @@ TEST_F(ViewerTest, ShowsTwoBitPictureInItsFourColoursWithoutColorsUsed) {
             picture[y].push_back(colours[(x + y) % 4]);
         }
     }
-    dib.pixels = packRows(indices, 2);
-    startViewer(buildBmp(dib));
+    startViewer(buildBmp(uncompressedPicture(8, 4, 2, indices, colours)));
     TopLevelWindow window;
     ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
     EXPECT_EQ(waitForFrame(window.id, expectedFrame(picture, 600, 400, 120, 80)), "");

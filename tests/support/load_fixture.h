@@ -13,7 +13,7 @@
 
 #include "dib/dib.h"
 #include "platform/test_seams.h"
-#include "tests/support/bmp_builder.h"
+#include "tests/support/test_pictures.h"
 
 struct ShownText {
     std::string caption;
