@@ -3,7 +3,9 @@
 # Depends, which installs but can't start; without file, it stops with a
 # message that doesn't say what to install. Stop first, and say it.
 if(CPACK_GENERATOR STREQUAL "DEB")
-  cmake_policy(SET CMP0109 NEW)  # a program must be executable to be found
+  if(POLICY CMP0109)
+    cmake_policy(SET CMP0109 NEW)  # a program must be executable to be found
+  endif()
   find_program(KORVIL_DPKG_SHLIBDEPS dpkg-shlibdeps)
   find_program(KORVIL_FILE file)
   set(missing)
