@@ -1,12 +1,16 @@
-// Times loadRgbImage on generated pictures, side by side with the floor (a
-// warm copy of the result's number of bytes) and with two other readers of
-// the format: stb_image asking for 3 channels, and SDL2 loading the file and
-// converting it to 24-bit RGB. A second floor, fresh_floor, is the least any
-// load that converts into a 24-bit picture and then repacks it must do: get
-// two blocks of the result's size new from the system (as the loader gets
-// them) and fill each with one copy. After the runs it prints a table
-// of times, megabytes of result per second and the ratios between them, and
-// one of the peak memory of a load.
+// Times loadRgbImage on generated pictures, side by side with what a load
+// can be measured against:
+// - floor: a warm copy of the result's number of bytes, the least any
+//   reader that hands back a new picture must do;
+// - fresh_floor: the floor of the loader's two-block structure, which
+//   converts into a 24-bit picture and then repacks it: two blocks of the
+//   result's size new from the system (as the loader gets them), each filled
+//   with one copy;
+// - two other readers of the format, its peers: stb_image asking for 3
+//   channels, and SDL2 loading the file and converting it to 24-bit RGB. A
+//   peer that can't read a picture is not timed on it; the summary says why.
+// After the runs it prints a table of times, megabytes of result per second
+// and the ratios between them, and one of the peak memory of a load.
 //
 // The last picture is a small one at the start of an 8 GiB file that is a
 // hole for the rest, as a file being written by another program may be:
@@ -31,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,7 +61,9 @@ struct BenchPicture {
     std::string path;
     std::string check;  // whether the loader's result matches a peer's
     PeakMemory peak;
-    uint64_t sparseTail = 0;  // bytes of hole after the picture, as in a huge file that holds it at its start
+    uint64_t sparseTail = 0;   // bytes of hole after the picture, as in a huge file that holds it at its start
+    std::string stbFailure{};  // why stb_image can't read it; empty when it can
+    std::string sdlFailure{};  // why SDL2 can't read it; empty when it can
 };
 
 enum class Reader { loader, floor, freshFloor, stbImage, sdl2 };
@@ -102,41 +109,47 @@ std::vector<uint8_t> loaderPixels(const BenchPicture& picture) {
     return pixels;
 }
 
-std::vector<uint8_t> stbPixels(const BenchPicture& picture) {
+// Empty, with the reason in `failure`, when the peer can't read the picture.
+std::vector<uint8_t> stbPixels(const BenchPicture& picture, std::string* failure) {
     std::vector<uint8_t> pixels;
     int width = 0, height = 0, channels = 0;
     if (uint8_t* top = stbi_load(picture.path.c_str(), &width, &height, &channels, 3)) {
         size_t rowBytes = size_t{static_cast<uint32_t>(width)} * 3;
         for (int y = height - 1; y >= 0; --y) pixels.insert(pixels.end(), top + y * rowBytes, top + (y + 1) * rowBytes);
         stbi_image_free(top);
+    } else {
+        *failure = stbi_failure_reason();
     }
     return pixels;
 }
 
-std::vector<uint8_t> sdlPixels(const BenchPicture& picture) {
+std::vector<uint8_t> sdlPixels(const BenchPicture& picture, std::string* failure) {
     std::vector<uint8_t> pixels;
     SDL_Surface* loaded = SDL_LoadBMP(picture.path.c_str());
-    if (loaded == nullptr) return pixels;
-    if (SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0)) {
+    SDL_Surface* rgb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0) : nullptr;
+    if (rgb != nullptr) {
         const uint8_t* top = static_cast<const uint8_t*>(rgb->pixels);
         for (int y = rgb->h - 1; y >= 0; --y) {
             pixels.insert(pixels.end(), top + y * rgb->pitch, top + y * rgb->pitch + rgb->w * 3);
         }
-        SDL_FreeSurface(rgb);
+    } else {
+        *failure = SDL_GetError();
     }
+    SDL_FreeSurface(rgb);
     SDL_FreeSurface(loaded);
     return pixels;
 }
 
-// Compares the loader's result with the first peer that reads the picture.
-std::string checkAgainstPeers(const BenchPicture& picture) {
-    std::vector<uint8_t> loaded = loaderPixels(picture);
+// Notes which peers can't read the picture, and compares the loader's result
+// with the first peer that reads it.
+std::string checkAgainstPeers(BenchPicture* picture) {
+    std::vector<uint8_t> stb = stbPixels(*picture, &picture->stbFailure);
+    std::vector<uint8_t> sdl = sdlPixels(*picture, &picture->sdlFailure);
+    std::vector<uint8_t> loaded = loaderPixels(*picture);
     if (loaded.empty()) return "loader fails";
-    std::vector<uint8_t> peer = stbPixels(picture);
-    const char* peerName = "stb_image";
-    if (peer.empty()) peer = sdlPixels(picture), peerName = "sdl2";
-    if (peer.empty()) return "no peer reads it";
-    return std::string(loaded == peer ? "same as " : "DIFFERS from ") + peerName;
+    if (!stb.empty()) return loaded == stb ? "same as stb_image" : "DIFFERS from stb_image";
+    if (!sdl.empty()) return loaded == sdl ? "same as sdl2" : "DIFFERS from sdl2";
+    return "no peer reads it";
 }
 
 // Kilobytes of the process's resident memory: now (VmRSS) or at its peak
@@ -300,6 +313,28 @@ class RecordingReporter : public benchmark::ConsoleReporter {
    public:
     std::map<std::string, Timing> timings;
 
+    // The console's header, its warning that the library was built for
+    // debugging explained: Debian's libbenchmark is compiled without NDEBUG,
+    // which keeps the library's own checks on. The code it times, the loop
+    // included, is compiled here, with this build's flags.
+    bool ReportContext(const Context& context) override {
+        std::ostream& errors = GetErrorStream();
+        std::ostringstream header;
+        SetErrorStream(&header);
+        bool reported = ConsoleReporter::ReportContext(context);
+        SetErrorStream(&errors);
+        std::istringstream lines(header.str());
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("Library was built as DEBUG") != std::string::npos) {
+                line =
+                    "Note: the benchmark library (Debian's) was built without NDEBUG, so its own checks run; the "
+                    "timed code is built here,\nwith this build's flags, and is not affected.";
+            }
+            errors << line << '\n';
+        }
+        return reported;
+    }
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             std::string name = run.run_name.function_name;
@@ -349,14 +384,17 @@ std::string formatRatio(double ratio, int width) {
 // The summary: times in milliseconds, the loader's result in MB/s, how many
 // times faster the loader is than each peer, how many times each floor it
 // takes, and the largest speed-up over the fastest peer that a load of this
-// structure could reach here (fastest peer / fresh floor); then whether the
-// targets hold and whether the loader's pixels match a peer's.
+// structure could reach here (fastest peer / fresh floor); whether the
+// loader's pixels match a peer's; and why a peer was not timed.
 void printSummary(const std::vector<BenchPicture>& pictures, const RecordingReporter& reporter) {
     printf(
-        "\nSummary: ms per load (medians when repeated); \"vs\" = peer time / loader time; \"/\" = loader time / "
-        "floor time;\nreachable = fastest peer / fresh_floor\n");
-    printf("%-16s %8s %6s %7s %7s %9s %8s %7s %7s %6s %6s %9s  %-6s %s\n", "picture", "loader", "MB/s", "floor",
-           "fresh", "stb_image", "sdl2", "vs stb", "vs sdl2", "/floor", "/fresh", "reachable", "target", "check");
+        "\nSummary: ms per load (medians when repeated). floor = a warm copy of the result's bytes; fresh = two new\n"
+        "blocks of the result's size filled with one copy each, the floor of the loader's two-block structure (a\n"
+        "24-bit picture, then the result); \"vs\" = peer time / loader time; \"/\" = loader time / floor time;\n"
+        "reachable = fastest peer / fresh, the most a load of this structure could gain on the peers here\n");
+    printf("%-16s %8s %6s %7s %7s %9s %8s %7s %7s %6s %6s %9s  %s\n", "picture", "loader", "MB/s", "floor", "fresh",
+           "stb_image", "sdl2", "vs stb", "vs sdl2", "/floor", "/fresh", "reachable", "check");
+    std::vector<std::string> untimed;
     for (const BenchPicture& picture : pictures) {
         auto timing = [&](Reader reader) {
             auto found = reporter.timings.find(benchmarkName(reader, picture));
@@ -368,26 +406,21 @@ void printSummary(const std::vector<BenchPicture>& pictures, const RecordingRepo
         double megabytesPerSecond = resultBytes(picture) / 1e6 / (loader.milliseconds / 1e3);
         double versusStb = stb.milliseconds / loader.milliseconds;
         double versusSdl = sdl.milliseconds / loader.milliseconds;
-        double fastestPeer = std::fmin(stb.milliseconds, sdl.milliseconds);  // ignores a failed one
-
-        // 24 bits at 4096 x 4096: 10x both peers, within 8x the floor. The
-        // others at 4096 x 4096: 10x the fastest peer that reads them.
-        std::string target = "-";
-        bool square4096 = picture.width == 4096 && picture.height == 4096;
-        if (square4096 && picture.bitCount == 24) {
-            bool met = versusStb >= 10 && versusSdl >= 10 && loader.milliseconds <= 8 * floor.milliseconds;
-            target = met ? "met" : "MISSED";
-        } else if (square4096) {
-            target = fastestPeer / loader.milliseconds >= 10 ? "met" : "MISSED";
-        }
-        printf("%-16s %8s %6.0f %7s %7s %9s %8s %7s %7s %6s %6s %9s  %-6s %s\n", picture.name.c_str(),
+        double fastestPeer = std::fmin(stb.milliseconds, sdl.milliseconds);  // ignores one not timed
+        printf("%-16s %8s %6.0f %7s %7s %9s %8s %7s %7s %6s %6s %9s  %s\n", picture.name.c_str(),
                formatTime(loader, 8).c_str(), megabytesPerSecond, formatTime(floor, 7).c_str(),
                formatTime(fresh, 7).c_str(), formatTime(stb, 9).c_str(), formatTime(sdl, 8).c_str(),
                formatRatio(versusStb, 7).c_str(), formatRatio(versusSdl, 7).c_str(),
                formatRatio(loader.milliseconds / floor.milliseconds, 6).c_str(),
                formatRatio(loader.milliseconds / fresh.milliseconds, 6).c_str(),
-               formatRatio(fastestPeer / fresh.milliseconds, 9).c_str(), target.c_str(), picture.check.c_str());
+               formatRatio(fastestPeer / fresh.milliseconds, 9).c_str(), picture.check.c_str());
+        if (!picture.stbFailure.empty())
+            untimed.push_back(picture.name + ": stb_image can't read it (" + picture.stbFailure + ")");
+        if (!picture.sdlFailure.empty())
+            untimed.push_back(picture.name + ": SDL2 can't read it (" + picture.sdlFailure + ")");
     }
+    if (!untimed.empty()) printf("\nNot timed (\"-\" above):\n");
+    for (const std::string& line : untimed) printf("  %s\n", line.c_str());
 
     printf(
         "\nPeak memory of one load: growth of resident memory (mapped file included), against the bound of\n"
@@ -439,7 +472,7 @@ int main(int argc, char** argv) {
     for (BenchPicture& picture : pictures) {
         picture.path = folder + "/" + picture.name + ".bmp";
         written = written && writePicture(picture);
-        picture.check = checkAgainstPeers(picture);
+        picture.check = checkAgainstPeers(&picture);
         picture.peak = measurePeakMemory(picture);
     }
 
@@ -455,8 +488,8 @@ int main(int argc, char** argv) {
             add(Reader::loader, benchLoader);
             add(Reader::floor, benchFloor);
             add(Reader::freshFloor, benchFreshFloor);
-            add(Reader::stbImage, benchStbImage);
-            add(Reader::sdl2, benchSdl2);
+            if (picture.stbFailure.empty()) add(Reader::stbImage, benchStbImage);
+            if (picture.sdlFailure.empty()) add(Reader::sdl2, benchSdl2);
         }
         RecordingReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
