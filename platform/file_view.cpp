@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/test_seams.h"
 
@@ -23,8 +24,9 @@ bool mapWholeFile(FileView* file) {
         return false;
     }
     // On a 32-bit machine a file may be larger than the address space: only
-    // its first 2 GiB are mapped, as if it ended there.
-    constexpr uint64_t largestMapping = uint64_t{1} << (8 * sizeof(size_t) - 1);
+    // its first 2 GiB (less a byte, so that any two of its pointers can be
+    // subtracted) are mapped, as if it ended there.
+    constexpr uint64_t largestMapping = PTRDIFF_MAX;
     const uint64_t fileSize = static_cast<uint64_t>(status.st_size);
     size_t size = static_cast<size_t>(fileSize < largestMapping ? fileSize : largestMapping);
     void* bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file->descriptor, 0);
