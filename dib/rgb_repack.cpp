@@ -1,8 +1,12 @@
 #include "dib/rgb_repack.h"
 
-#include <immintrin.h>
-
 #include <cstddef>
+
+#include "platform/vector_steps.h"
+
+#if KORVIL_X86_VECTOR_STEPS
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -27,6 +31,7 @@ void repackRowsByPixel(const Rgb24Picture* picture, uint8_t* output) {
     }
 }
 
+#if KORVIL_X86_VECTOR_STEPS
 // Four pixels at a time: a 16-byte load, a byte shuffle that reverses each
 // of the first four pixels, and a 16-byte store whose last 4 bytes the next
 // step overwrites. The steps stop while 16 bytes still fit in the row, and
@@ -47,14 +52,17 @@ __attribute__((target("ssse3"))) void repackRowsBy4Pixels(const Rgb24Picture* pi
         output += rowBytes;
     }
 }
+#endif
 
 }  // namespace
 
 void repackRows(const Rgb24Picture* picture, uint8_t* output) {
     if (picture->width <= 0 || picture->height <= 0) return;
-    if (__builtin_cpu_supports("ssse3")) {
+#if KORVIL_X86_VECTOR_STEPS
+    if (vectorStepsUsable()) {
         repackRowsBy4Pixels(picture, output);
-    } else {
-        repackRowsByPixel(picture, output);
+        return;
     }
+#endif
+    repackRowsByPixel(picture, output);
 }

@@ -1,7 +1,5 @@
 #include "platform/dib_conversion.h"
 
-#include <immintrin.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +7,11 @@
 #include "platform/packed_palette.h"
 #include "platform/page_fault_guard.h"
 #include "platform/rle_decoding.h"
+#include "platform/vector_steps.h"
+
+#if KORVIL_X86_VECTOR_STEPS
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -108,7 +111,7 @@ void convertPaletteBytesRow(const uint8_t* source, uint8_t* destination, int32_t
 void convertPalette8Row(const uint8_t* source, uint8_t* destination, int32_t width, const ConversionTables* tables) {
     const PackedColor* palette = tables->palette;
     int32_t x = 0;
-    for (; x + 1 < width; ++x) memcpy(destination + 3 * x, &palette[source[x]], 4);
+    for (; x + 1 < width; ++x) storeColorWord(destination + 3 * x, palette[source[x]]);
     storePixel(destination + 3 * x, palette[source[x]]);
 }
 
@@ -125,6 +128,7 @@ void convertByteChannelPixels(const uint8_t* source, uint8_t* destination, int32
     }
 }
 
+#if KORVIL_X86_VECTOR_STEPS
 // The same, four pixels at a time: a 16-byte load, a byte shuffle and a
 // 16-byte store whose last 4 bytes the next step overwrites. The steps stop
 // while the store still fits in the row; the rest go one at a time.
@@ -138,6 +142,7 @@ __attribute__((target("ssse3"))) void convertByteChannelRowBy4Pixels(const uint8
     }
     convertByteChannelPixels(source + 4 * x, destination + 3 * x, width - x, tables);
 }
+#endif
 
 void convertMaskedRow(const uint8_t* source, uint8_t* destination, int32_t width, int bytesPerPixel,
                       const ConversionTables* tables) {
@@ -212,8 +217,8 @@ bool prepareUncompressed(const BitmapDescription* source, ConversionTables* tabl
     }
 }
 
-void convertRow(const uint8_t* source, uint8_t* destination, int32_t width, int bitCount, bool haveSsse3,
-                const ConversionTables* tables) {
+void convertRow(const uint8_t* source, uint8_t* destination, int32_t width, int bitCount,
+                [[maybe_unused]] bool vectorSteps, const ConversionTables* tables) {
     switch (tables->rowConversion) {
         case RowConversion::copy24: memcpy(destination, source, static_cast<uint64_t>(width) * 3); break;
         case RowConversion::palette8: convertPalette8Row(source, destination, width, tables); break;
@@ -223,11 +228,13 @@ void convertRow(const uint8_t* source, uint8_t* destination, int32_t width, int 
             if (bitCount == 4) convertPaletteBytesRow<4>(source, destination, width, tables);
             break;
         case RowConversion::byteChannels:
-            if (haveSsse3) {
+#if KORVIL_X86_VECTOR_STEPS
+            if (vectorSteps) {
                 convertByteChannelRowBy4Pixels(source, destination, width, tables);
-            } else {
-                convertByteChannelPixels(source, destination, width, tables);
+                break;
             }
+#endif
+            convertByteChannelPixels(source, destination, width, tables);
             break;
         case RowConversion::maskedChannels: convertMaskedRow(source, destination, width, bitCount / 8, tables); break;
     }
@@ -250,12 +257,12 @@ int32_t convertUncompressed(Rgb24Picture* picture, int32_t lineCount, const uint
     // rather than one by one as the rows reach them.
     prefetchLargeRange(pixels, rowStride * (sourceRows - 1) + lastRowBytes);
     prefaultLargeBlock(picture->bits, static_cast<uint64_t>(lineCount) * picture->rowStride);
-    const bool haveSsse3 = __builtin_cpu_supports("ssse3");
+    const bool vectorSteps = vectorStepsUsable();
     for (int32_t line = 0; line < lineCount; ++line) {
         uint64_t sourceRow = header->biHeight < 0 ? sourceRows - 1 - line : static_cast<uint64_t>(line);
         const uint8_t* sourceBytes = pixels + sourceRow * rowStride;
         uint8_t* destination = picture->bits + static_cast<uint64_t>(line) * picture->rowStride;
-        convertRow(sourceBytes, destination, width, bitCount, haveSsse3, tables);
+        convertRow(sourceBytes, destination, width, bitCount, vectorSteps, tables);
     }
     return lineCount;
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/test_seams.h"
 
@@ -22,7 +23,12 @@ bool mapWholeFile(FileView* file) {
     if (fstat(file->descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
         return false;
     }
-    size_t size = static_cast<size_t>(status.st_size);
+    // On a 32-bit machine a file may be larger than the address space: only
+    // its first 2 GiB (less a byte, so that any two of its pointers can be
+    // subtracted) are mapped, as if it ended there.
+    constexpr uint64_t largestMapping = PTRDIFF_MAX;
+    const uint64_t fileSize = static_cast<uint64_t>(status.st_size);
+    size_t size = static_cast<size_t>(fileSize < largestMapping ? fileSize : largestMapping);
     void* bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file->descriptor, 0);
     if (bytes == MAP_FAILED) return false;
     madvise(bytes, size, MADV_SEQUENTIAL);

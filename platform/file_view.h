@@ -9,7 +9,7 @@
 struct FileView {
     int descriptor;        // -1 when not open
     const uint8_t* bytes;  // null when not mapped
-    size_t size;           // the file's size when it was mapped
+    size_t size;           // the file's size when it was mapped (under 2 GiB on 32-bit machines)
 };
 
 constexpr FileView closedFileView = {-1, nullptr, 0};

@@ -1,6 +1,5 @@
 #include "platform/message_box.h"
 
-#include <SDL.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <signal.h>
@@ -8,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +18,13 @@ namespace {
 // SDL2's run-time library, loaded only when a box is shown, so that a start
 // that shows none loads none of its libraries.
 const char sdlLibraryName[] = "libSDL2-2.0.so.0";
+
+// The one function called in it, as SDL2 declares it (SDL_messagebox.h; the
+// window is an SDL_Window*), and its flag for an error box,
+// SDL_MESSAGEBOX_ERROR: declared here, so that building the loader needs
+// none of SDL2's headers.
+using ShowSimpleMessageBox = int (*)(uint32_t flags, const char* title, const char* message, void* window);
+constexpr uint32_t sdlMessageBoxError = 0x00000010;
 
 // The signals that end korvil while it waits for a box; the box ends with it.
 constexpr size_t endingSignalCount = 3;
@@ -42,8 +49,8 @@ void endBoxProcessGroup(int) { kill(0, SIGKILL); }
 bool showWithSdl(const char* caption, const char* text) {
     void* sdl = dlopen(sdlLibraryName, RTLD_NOW | RTLD_LOCAL);
     if (sdl == nullptr) return false;
-    auto show = reinterpret_cast<decltype(&SDL_ShowSimpleMessageBox)>(dlsym(sdl, "SDL_ShowSimpleMessageBox"));
-    return show != nullptr && show(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0;
+    auto show = reinterpret_cast<ShowSimpleMessageBox>(dlsym(sdl, "SDL_ShowSimpleMessageBox"));
+    return show != nullptr && show(sdlMessageBoxError, caption, text, nullptr) == 0;
 }
 
 // The box's process, in a process group of its own that korvil can end as a

@@ -3,18 +3,29 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/bitmap_info.h"
 
-// A colour as blue | green << 8 | red << 16: stored as a little-endian word,
-// its low three bytes are the pixel.
+// A colour as a 4-byte word whose bytes, in memory, are blue, green, red and
+// 0 on every machine: its first three bytes are the pixel, and the whole word
+// is stored with one write where the fourth byte may be overwritten later.
 using PackedColor = uint32_t;
 
-inline void storePixel(uint8_t* destination, PackedColor color) {
-    destination[0] = static_cast<uint8_t>(color);
-    destination[1] = static_cast<uint8_t>(color >> 8);
-    destination[2] = static_cast<uint8_t>(color >> 16);
+inline PackedColor packColor(uint8_t blue, uint8_t green, uint8_t red) {
+    const uint32_t inOrder = uint32_t{blue} | uint32_t{green} << 8 | uint32_t{red} << 16;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return inOrder;
+#else
+    return __builtin_bswap32(inOrder);
+#endif
 }
+
+// Writes the colour's three pixel bytes.
+inline void storePixel(uint8_t* destination, PackedColor color) { memcpy(destination, &color, 3); }
+
+// Writes the colour's pixel bytes and the 0 after them.
+inline void storeColorWord(uint8_t* destination, PackedColor color) { memcpy(destination, &color, 4); }
 
 // The 256 colours an index can name: the entries of the source's colour
 // table, black for every index beyond them.
@@ -24,7 +35,6 @@ inline void buildPalette(const BitmapDescription* source, PackedColor palette[25
     for (uint32_t index = 0; index < 256; ++index) palette[index] = 0;
     for (uint32_t index = 0; index < present; ++index) {
         const RgbQuad* entry = &source->colors[index];
-        palette[index] =
-            PackedColor{entry->rgbBlue} | PackedColor{entry->rgbGreen} << 8 | PackedColor{entry->rgbRed} << 16;
+        palette[index] = packColor(entry->rgbBlue, entry->rgbGreen, entry->rgbRed);
     }
 }

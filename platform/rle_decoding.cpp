@@ -16,10 +16,6 @@
 
 namespace {
 
-// Colours are stored as little-endian words whose low three bytes are the
-// pixel.
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are stored as little-endian words");
-
 constexpr uint32_t blockPixels = 16;
 constexpr uint32_t blockBytes = 3 * blockPixels;
 // Stray bytes a run may leave beyond the cursor.
@@ -32,8 +28,8 @@ struct RunLengthTables {
     // colour (8-bit) or of its two colours alternating, the high index first
     // (4-bit).
     uint8_t runBlocks[256][blockBytes];
-    // For each byte of a 4-bit absolute run, its two pixels in the low six
-    // bytes.
+    // For each byte of a 4-bit absolute run, its two pixels in the first six
+    // of 8 bytes, the last two 0.
     uint64_t pixelPairs[256];
 };
 
@@ -46,7 +42,10 @@ void buildTables(const BitmapDescription* source, int bitsPerPixel, RunLengthTab
             storePixel(tables->runBlocks[value] + 3 * pixel, first);
             storePixel(tables->runBlocks[value] + 3 * pixel + 3, second);
         }
-        tables->pixelPairs[value] = uint64_t{first} | uint64_t{second} << 24;
+        uint8_t pair[8] = {};
+        storePixel(pair, first);
+        storePixel(pair + 3, second);
+        memcpy(&tables->pixelPairs[value], pair, sizeof pair);
     }
 }
 
@@ -74,10 +73,10 @@ inline void writeAbsoluteRun8(uint8_t* destination, uint64_t room, const uint8_t
                               uint32_t count, const RunLengthTables* tables) {
     if (room >= 3 * uint64_t{count} + slackBytes && readable >= uint64_t{count} + 3) {
         for (uint32_t pixel = 0; pixel < count; pixel += 4) {
-            memcpy(destination + 3 * pixel, &tables->palette[indices[pixel]], 4);
-            memcpy(destination + 3 * pixel + 3, &tables->palette[indices[pixel + 1]], 4);
-            memcpy(destination + 3 * pixel + 6, &tables->palette[indices[pixel + 2]], 4);
-            memcpy(destination + 3 * pixel + 9, &tables->palette[indices[pixel + 3]], 4);
+            storeColorWord(destination + 3 * pixel, tables->palette[indices[pixel]]);
+            storeColorWord(destination + 3 * pixel + 3, tables->palette[indices[pixel + 1]]);
+            storeColorWord(destination + 3 * pixel + 6, tables->palette[indices[pixel + 2]]);
+            storeColorWord(destination + 3 * pixel + 9, tables->palette[indices[pixel + 3]]);
         }
     } else {
         for (uint32_t pixel = 0; pixel < count; ++pixel) {

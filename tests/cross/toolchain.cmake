@@ -1,0 +1,16 @@
+# Debian's cross compiler for KORVIL_CROSS_TRIPLE (such as s390x-linux-gnu),
+# its target's libraries in /usr/<triple>, and qemu's user-mode emulator to
+# run what it builds (gtest_discover_tests lists the tests with it), named
+# in KORVIL_CROSS_EMULATOR.
+set(CMAKE_SYSTEM_NAME Linux)
+string(REGEX REPLACE "-.*" "" CMAKE_SYSTEM_PROCESSOR "${KORVIL_CROSS_TRIPLE}")
+set(CMAKE_C_COMPILER ${KORVIL_CROSS_TRIPLE}-gcc)
+set(CMAKE_CXX_COMPILER ${KORVIL_CROSS_TRIPLE}-g++)
+set(CMAKE_FIND_ROOT_PATH /usr/${KORVIL_CROSS_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${KORVIL_CROSS_EMULATOR} -L /usr/${KORVIL_CROSS_TRIPLE})
+# Passed on to the compiler checks' own projects.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES KORVIL_CROSS_TRIPLE KORVIL_CROSS_EMULATOR)
