@@ -146,8 +146,8 @@ void loadInto(const char* fileName, LoadResources* load) {
     }
 
     reachLoadStep(LoadStep::pixelsAboutToBeConverted);
-    if (convertToRgb24(load->picture, destination->biHeight, load->file.bytes, pixelsAvailable,
-                       load->normalizedDib) == 0 ||
+    const uint8_t* pixels = load->file.bytes;
+    if (convertToRgb24(load->picture, destination->biHeight, pixels, pixelsAvailable, load->normalizedDib) == 0 ||
         !fileStillHoldsMappedRange(&load->file)) {
         showErrorText(conversionErrorText);
         return;

@@ -56,7 +56,8 @@ DibContents smallPicture(bool runLength) {
     dib.colorsUsed = 2;
     dib.palette = {0x102030, 0x405060};
     for (int y = 0; y < 48; ++y) {
-        for (int x = 0; x < 64; x += 2) dib.pixels.insert(dib.pixels.end(), {0x02, static_cast<uint8_t>((x / 2 + y) % 2)});
+        for (int x = 0; x < 64; x += 2)
+            dib.pixels.insert(dib.pixels.end(), {0x02, static_cast<uint8_t>((x / 2 + y) % 2)});
         dib.pixels.insert(dib.pixels.end(), {0x00, 0x00});
     }
     dib.pixels.insert(dib.pixels.end(), {0x00, 0x01});

@@ -129,21 +129,21 @@ TEST(PageFaultGuard, TwoThreadsArmedAtOnceEachTakeOnlyTheirOwnFaults) {
 
 // What a case's process does after arming, or without arming at all.
 enum class Happening {
-    faultOutsideArmedRange,          // a vanished page the armed guard does not cover
-    faultAfterOverlappingPairs,      // two threads' arm/disarm pairs overlapped, then a fault with none armed
-    killWhileArmed,                  // kill(getpid(), SIGBUS): SI_USER
-    threadKillWhileArmed,            // tgkill to the thread: SI_TKILL
-    queuedWithAddressInRange,        // a forged siginfo, SI_QUEUE, whose address lies in the armed range
+    faultOutsideArmedRange,      // a vanished page the armed guard does not cover
+    faultAfterOverlappingPairs,  // two threads' arm/disarm pairs overlapped, then a fault with none armed
+    killWhileArmed,              // kill(getpid(), SIGBUS): SI_USER
+    threadKillWhileArmed,        // tgkill to the thread: SI_TKILL
+    queuedWithAddressInRange,    // a forged siginfo, SI_QUEUE, whose address lies in the armed range
 };
 
 enum class Previous { byDefault, ignored, plainHandler, infoHandler };
 
 // Exit statuses of the case's process.
-constexpr int carriedOn = 0;           // the guarded reads went on as if nothing happened
-constexpr int resumedAtGuard = 3;      // the guard took the signal
-constexpr int plainHandlerRan = 41;    // the previous handler got SIGBUS
-constexpr int infoHandlerRan = 42;     // the previous SA_SIGINFO handler got SIGBUS, its code and address
-constexpr int infoHandlerWrong = 43;   // ... with other values than sent
+constexpr int carriedOn = 0;          // the guarded reads went on as if nothing happened
+constexpr int resumedAtGuard = 3;     // the guard took the signal
+constexpr int plainHandlerRan = 41;   // the previous handler got SIGBUS
+constexpr int infoHandlerRan = 42;    // the previous SA_SIGINFO handler got SIGBUS, its code and address
+constexpr int infoHandlerWrong = 43;  // ... with other values than sent
 
 const volatile uint8_t* expectedAddress = nullptr;
 int expectedCode = 0;
@@ -259,17 +259,17 @@ TEST_P(PassedOn, GoesToTheDispositionThatWasThereBefore) {
 INSTANTIATE_TEST_SUITE_P(
     Signals, PassedOn,
     ::testing::Values(
-        PassedOnCase{"FaultOutsideTheRangeEndsTheProcess", Previous::byDefault, Happening::faultOutsideArmedRange,
-                     true, 0},
+        PassedOnCase{"FaultOutsideTheRangeEndsTheProcess", Previous::byDefault, Happening::faultOutsideArmedRange, true,
+                     0},
         PassedOnCase{"FaultWithNoneArmedAfterTwoThreadsOverlappedEndsTheProcess", Previous::byDefault,
                      Happening::faultAfterOverlappingPairs, true, 0},
         PassedOnCase{"KillWhileArmedEndsTheProcess", Previous::byDefault, Happening::killWhileArmed, true, 0},
         PassedOnCase{"ThreadKillWhileArmedEndsTheProcess", Previous::byDefault, Happening::threadKillWhileArmed, true,
                      0},
-        PassedOnCase{"ForgedSiginfoInTheRangeEndsTheProcess", Previous::byDefault,
-                     Happening::queuedWithAddressInRange, true, 0},
-        PassedOnCase{"ForgedSiginfoReachesTheHandlerBefore", Previous::infoHandler,
-                     Happening::queuedWithAddressInRange, false, infoHandlerRan},
+        PassedOnCase{"ForgedSiginfoInTheRangeEndsTheProcess", Previous::byDefault, Happening::queuedWithAddressInRange,
+                     true, 0},
+        PassedOnCase{"ForgedSiginfoReachesTheHandlerBefore", Previous::infoHandler, Happening::queuedWithAddressInRange,
+                     false, infoHandlerRan},
         PassedOnCase{"KillReachesTheHandlerBefore", Previous::infoHandler, Happening::killWhileArmed, false,
                      infoHandlerRan},
         PassedOnCase{"FaultOutsideTheRangeReachesTheHandlerBefore", Previous::infoHandler,

@@ -139,12 +139,13 @@ TEST_P(BoxEndsFirstTest, BoxGoesWholeAndKorvilCarriesOnWithoutRepeatingTheText) 
     EXPECT_FALSE(mapsMention(viewer_.pid, "libSDL2")) << "SDL2 was loaded into korvil";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Endings, BoxEndsFirstTest,
-    ::testing::Values(BoxEnding{"DismissedWithSigchldIgnoredByTheParent", 0, {SIGCHLD}},
-                      BoxEnding{"ProcessKilled", SIGKILL, {}}, BoxEnding{"ProcessInterrupted", SIGINT, {}},
-                      BoxEnding{"ProcessHungUp", SIGHUP, {}}, BoxEnding{"ProcessTerminated", SIGTERM, {}}),
-    [](const ::testing::TestParamInfo<BoxEnding>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Endings, BoxEndsFirstTest,
+                         ::testing::Values(BoxEnding{"DismissedWithSigchldIgnoredByTheParent", 0, {SIGCHLD}},
+                                           BoxEnding{"ProcessKilled", SIGKILL, {}},
+                                           BoxEnding{"ProcessInterrupted", SIGINT, {}},
+                                           BoxEnding{"ProcessHungUp", SIGHUP, {}},
+                                           BoxEnding{"ProcessTerminated", SIGTERM, {}}),
+                         [](const ::testing::TestParamInfo<BoxEnding>& info) { return std::string(info.param.name); });
 
 // On a terminal that stops background writers (`stty tostop`), the display
 // goes while the box is up: the box's processes, in a group of their own,
