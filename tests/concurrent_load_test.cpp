@@ -36,7 +36,8 @@ struct ThreadLoad {
 thread_local ThreadLoad* currentLoad = nullptr;
 
 // All loads of a round wait for one another before their pixels are
-// converted, so that their conversions overlap.
+// converted (the file to cut short already cut), so that their conversions
+// overlap.
 struct Meeting {
     std::mutex lock;
     std::condition_variable arrived;
@@ -45,15 +46,13 @@ struct Meeting {
 };
 Meeting meeting;
 
-void meetThenCut(LoadStep step) {
+void cutThenMeet(LoadStep step) {
     if (step != LoadStep::pixelsAboutToBeConverted || currentLoad == nullptr) return;
-    {
-        std::unique_lock<std::mutex> held(meeting.lock);
-        ++meeting.count;
-        meeting.arrived.notify_all();
-        meeting.arrived.wait(held, [] { return meeting.count >= meeting.expected; });
-    }
-    if (currentLoad->cutTo >= 0) ASSERT_EQ(truncate(currentLoad->path.c_str(), currentLoad->cutTo), 0);
+    if (currentLoad->cutTo >= 0) EXPECT_EQ(truncate(currentLoad->path.c_str(), currentLoad->cutTo), 0);
+    std::unique_lock<std::mutex> held(meeting.lock);
+    ++meeting.count;
+    meeting.arrived.notify_all();
+    meeting.arrived.wait(held, [] { return meeting.count >= meeting.expected; });
 }
 
 void loadInThisThread(ThreadLoad* load) {
@@ -114,18 +113,18 @@ TEST_F(ConcurrentLoads, AFileCutShortInOneThreadEndsOnlyThatLoad) {
         Bytes file;
         int64_t cutTo;  // inside the pixels
     } kinds[] = {
-        {"24 bits", picture24(512), 100000},
-        {"8-bit run-length", runLength8(512), 3000},
+        {"24 bits", picture24(1024), 1500000},
+        {"8-bit run-length", runLength8(1024), 500000},
     };
     messageBoxRecorder = recordThreadText;
-    loadStepReached = meetThenCut;
+    loadStepReached = cutThenMeet;
     const int descriptorsBefore = countEntries("/proc/self/fd");
     for (const auto& kind : kinds) {
         ASSERT_TRUE(writeBytes(path, kind.file));
         LoadOutcome whole = loadFile();
         ASSERT_TRUE(whole.loaded) << kind.name;
         // Three threads: the second one's file is cut short, each round.
-        for (int round = 0; round < 4; ++round) {
+        for (int round = 0; round < 8; ++round) {
             ThreadLoad loads[3];
             for (int i = 0; i < 3; ++i) {
                 loads[i].path = directory + "/" + std::to_string(i) + ".BMP";
@@ -160,7 +159,7 @@ TEST_F(ConcurrentLoads, AFileCutShortInOneThreadEndsOnlyThatLoad) {
 TEST_F(ConcurrentLoads, AThreadBlockingSigbusStillGetsTheConversionText) {
     ASSERT_TRUE(writeBytes(path, picture24(64)));
     messageBoxRecorder = recordThreadText;
-    loadStepReached = meetThenCut;
+    loadStepReached = cutThenMeet;
     ThreadLoad load;
     load.path = path;
     load.cutTo = 5000;
