@@ -244,6 +244,8 @@ struct PassedOnCase {
     int exitStatus;  // when not killed
 };
 
+void PrintTo(const PassedOnCase& c, std::ostream* out) { *out << c.name; }
+
 class PassedOn : public ::testing::TestWithParam<PassedOnCase> {};
 
 TEST_P(PassedOn, GoesToTheDispositionThatWasThereBefore) {
