@@ -48,7 +48,9 @@ Meeting meeting;
 
 void cutThenMeet(LoadStep step) {
     if (step != LoadStep::pixelsAboutToBeConverted || currentLoad == nullptr) return;
-    if (currentLoad->cutTo >= 0) EXPECT_EQ(truncate(currentLoad->path.c_str(), currentLoad->cutTo), 0);
+    if (currentLoad->cutTo >= 0) {
+        EXPECT_EQ(truncate(currentLoad->path.c_str(), currentLoad->cutTo), 0);
+    }
     std::unique_lock<std::mutex> held(meeting.lock);
     ++meeting.count;
     meeting.arrived.notify_all();
