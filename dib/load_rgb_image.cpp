@@ -1,5 +1,6 @@
-// Loading a bitmap file: map it, copy and normalise its headers, have the platform
-// convert its pixels to 24 bits, then repack them as red, green, blue bytes.
+// Loading a bitmap file: copy and normalise its headers, map the range its
+// pixels can occupy, have the platform convert them to 24 bits, then repack
+// them as red, green, blue bytes.
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,32 @@
 
 namespace {
 
+// A run-length stream's commands that do something each move the decoder
+// forward, by a pixel or more along a row or to a later row: at most
+// (width + 1) x height of them, then the end of the picture. None takes
+// more than an absolute run of 255 pixels of 8 bits, 2 + 256 bytes.
+constexpr uint64_t longestRunLengthCommand = 258;
+
+uint64_t saturatingProduct(uint64_t a, uint64_t b) {
+    uint64_t product;
+    return __builtin_mul_overflow(a, b, &product) ? UINT64_MAX : product;
+}
+
+// The bytes from its start that the pixels of `header` can occupy: the rows
+// of an uncompressed picture; for a run-length one, every command that can
+// change a pixel (commands that change nothing, such as a run past the end
+// of a row, could pad a stream without end; none is read past this bound).
+uint64_t pixelBytesBound(const BitmapInfoHeader* header) {
+    const uint64_t rows = bitmapRowCount(header->biHeight);
+    if (header->biCompression == BI_RLE8 || header->biCompression == BI_RLE4) {
+        const uint64_t width = header->biWidth > 0 ? static_cast<uint64_t>(header->biWidth) : 0;
+        uint64_t commands = saturatingProduct(width + 1, rows);
+        uint64_t bytes = saturatingProduct(commands, longestRunLengthCommand);
+        return bytes > UINT64_MAX - 2 ? UINT64_MAX : bytes + 2;
+    }
+    return saturatingProduct(bitmapRowStride(header->biWidth, header->biBitCount), rows);
+}
+
 // Everything one load obtains, each member empty until obtained.
 struct LoadResources {
     FileView file;
@@ -32,7 +59,7 @@ struct LoadResources {
 // Obtains, one after another, what the load needs, and reports the first
 // failure; the caller releases whatever was obtained.
 void loadInto(const char* fileName, LoadResources* load) {
-    if (!openFileForReading(fileName, &load->file) || !mapWholeFile(&load->file)) {
+    if (!openFileForReading(fileName, &load->file)) {
         load->openFailed = true;
         return;
     }
@@ -110,11 +137,19 @@ void loadInto(const char* fileName, LoadResources* load) {
         return;
     }
 
-    reachLoadStep(LoadStep::pixelsAboutToBeConverted);
-    const uint8_t* pixels = load->file.bytes + (pixelOffset < fileSize ? pixelOffset : fileSize);
+    // Only the bytes the pixels can occupy are mapped, however large the file.
     uint64_t pixelsAvailable = pixelOffset < fileSize ? fileSize - pixelOffset : 0;
+    const uint64_t pixelsBound = pixelBytesBound(source);
+    if (pixelsBound < pixelsAvailable) pixelsAvailable = pixelsBound;
+    if (pixelsAvailable > 0 && !mapFileRange(&load->file, pixelOffset, pixelsAvailable)) {
+        load->openFailed = true;
+        return;
+    }
+
+    reachLoadStep(LoadStep::pixelsAboutToBeConverted);
+    const uint8_t* pixels = load->file.bytes;
     if (convertToRgb24(load->picture, destination->biHeight, pixels, pixelsAvailable, load->normalizedDib) == 0 ||
-        !fileKeptItsSize(&load->file)) {
+        !fileStillHoldsMappedRange(&load->file)) {
         showErrorText(conversionErrorText);
         return;
     }

@@ -1,10 +1,11 @@
 // Fuzz target for the picture loader. Each input becomes the contents of a
-// file in memory, which loadRgbImage then opens, maps and loads as it would
+// file in memory, which loadRgbImage then opens and loads as it would
 // KORVIL.BMP, with the texts it shows recorded instead of shown.
 //
 // An input is one mode byte followed by the file's bytes. A mode byte from 1
-// to 15 makes that acquisition of the load (1 opening the file, 2 mapping it,
-// and so on) fail as if the system had refused it. A mode byte from 16 on
+// to 15 makes that acquisition of the load (1 opening the file, 2 to 4 its
+// working blocks and picture, 5 mapping its pixels, and so on) fail as if the
+// system had refused it. A mode byte from 16 on
 // has the file change under the load, as another program writing it would,
 // at one of the moments the load offers (once the file is opened, once its
 // headers are copied, just before its pixels are converted): cut short, grown
@@ -44,6 +45,9 @@
 namespace {
 
 constexpr uint8_t lastFailingAcquisition = 15;
+// The acquisition that maps the pixels, after the file, the NormalizedDib,
+// the destination header and the 24-bit picture.
+constexpr int mappingAcquisition = 5;
 constexpr uint64_t largestFuzzedPictureBytes = uint64_t{1} << 20;
 
 int memoryFile = -1;
@@ -164,7 +168,7 @@ void checkFailedLoad(size_t fileSize, int injectedFailure) {
     if (!captionWasError) fail("a text shown under a caption other than \"Error\"");
     if (!isLoaderText(lastText)) fail("a text that is none of the loader's");
     bool openFailed = strcmp(lastText, openFailureText) == 0;
-    if (injectedFailure == 1 || injectedFailure == 2 || (injectedFailure == 0 && fileSize == 0)) {
+    if (injectedFailure == 1 || injectedFailure == mappingAcquisition || (injectedFailure == 0 && fileSize == 0)) {
         if (!openFailed) fail("a file that could not be opened or mapped must give the open-failure text");
     } else if (injectedFailure != 0) {
         if (strcmp(lastText, "Out of memory.") != 0) fail("a refused allocation must give \"Out of memory.\"");

@@ -6,34 +6,71 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
+#include <cstdio>
+#include <ctime>
 
 #include "platform/test_seams.h"
 
-bool openFileForReading(const char* fileName, FileView* file) {
-    if (acquisitionMustFail()) return false;
-    // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever.
-    file->descriptor = open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    return file->descriptor >= 0;
+namespace {
+
+bool isNonEmptyRegularFile(const struct stat* status) { return S_ISREG(status->st_mode) && status->st_size > 0; }
+
+// Opens for reading the very file that `located` (an O_PATH descriptor) was
+// found to be, waiting as long as a lease holder keeps it. /proc names it;
+// without /proc, its name is opened again without waiting, until the lease
+// is gone, and must still be a regular file.
+int openLocatedFile(int located, const char* fileName) {
+    char procName[32];
+    snprintf(procName, sizeof procName, "/proc/self/fd/%d", located);
+    int descriptor = open(procName, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    while (descriptor < 0 && errno == EINTR) descriptor = open(procName, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (descriptor >= 0 || errno != ENOENT) return descriptor;
+    const struct timespec pause = {0, 10 * 1000 * 1000};
+    for (;;) {
+        descriptor = open(fileName, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (descriptor >= 0 || (errno != EWOULDBLOCK && errno != EINTR)) break;
+        nanosleep(&pause, nullptr);
+    }
+    if (descriptor >= 0) fcntl(descriptor, F_SETFL, 0);
+    return descriptor;
 }
 
-bool mapWholeFile(FileView* file) {
+}  // namespace
+
+bool openFileForReading(const char* fileName, FileView* file) {
     if (acquisitionMustFail()) return false;
-    struct stat status;
-    if (fstat(file->descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
+    // Found first without being opened for reading, which for a FIFO would
+    // wait for a writer, for ever, and for a device could act on it.
+    int located = open(fileName, O_PATH | O_CLOEXEC);
+    if (located < 0) return false;
+    struct stat found, opened;
+    int descriptor = -1;
+    if (fstat(located, &found) == 0 && isNonEmptyRegularFile(&found)) descriptor = openLocatedFile(located, fileName);
+    close(located);
+    if (descriptor < 0) return false;
+    if (fstat(descriptor, &opened) != 0 || !isNonEmptyRegularFile(&opened)) {
+        close(descriptor);
         return false;
     }
-    // On a 32-bit machine a file may be larger than the address space: only
-    // its first 2 GiB (less a byte, so that any two of its pointers can be
-    // subtracted) are mapped, as if it ended there.
-    constexpr uint64_t largestMapping = PTRDIFF_MAX;
-    const uint64_t fileSize = static_cast<uint64_t>(status.st_size);
-    size_t size = static_cast<size_t>(fileSize < largestMapping ? fileSize : largestMapping);
-    void* bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file->descriptor, 0);
-    if (bytes == MAP_FAILED) return false;
-    madvise(bytes, size, MADV_SEQUENTIAL);
-    file->bytes = static_cast<const uint8_t*>(bytes);
-    file->size = size;
+    file->descriptor = descriptor;
+    file->size = static_cast<uint64_t>(opened.st_size);
+    return true;
+}
+
+bool mapFileRange(FileView* file, uint64_t offset, uint64_t count) {
+    if (acquisitionMustFail()) return false;
+    const uint64_t pageBytes = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    const uint64_t mappingOffset = offset / pageBytes * pageBytes;
+    const uint64_t mappingSize = offset - mappingOffset + count;
+    if (count == 0 || offset + count > file->size || mappingSize > SIZE_MAX) return false;
+    void* mapping = mmap(nullptr, static_cast<size_t>(mappingSize), PROT_READ, MAP_PRIVATE, file->descriptor,
+                         static_cast<off_t>(mappingOffset));
+    if (mapping == MAP_FAILED) return false;
+    madvise(mapping, static_cast<size_t>(mappingSize), MADV_SEQUENTIAL);
+    file->mapping = mapping;
+    file->mappingSize = static_cast<size_t>(mappingSize);
+    file->bytes = static_cast<const uint8_t*>(mapping) + (offset - mappingOffset);
+    file->mappedEnd = offset + count;
     return true;
 }
 
@@ -50,20 +87,23 @@ bool readFileBytes(const FileView* file, uint64_t offset, void* destination, siz
     return true;
 }
 
-bool fileKeptItsSize(const FileView* file) {
+bool fileStillHoldsMappedRange(const FileView* file) {
     struct stat status;
-    return fstat(file->descriptor, &status) == 0 && static_cast<uint64_t>(status.st_size) >= file->size;
+    return fstat(file->descriptor, &status) == 0 && static_cast<uint64_t>(status.st_size) >= file->mappedEnd;
 }
 
 void unmapFile(FileView* file) {
-    if (file->bytes == nullptr) return;
-    munmap(const_cast<uint8_t*>(file->bytes), file->size);
+    if (file->mapping == nullptr) return;
+    munmap(file->mapping, file->mappingSize);
+    file->mapping = nullptr;
+    file->mappingSize = 0;
     file->bytes = nullptr;
-    file->size = 0;
+    file->mappedEnd = 0;
 }
 
 void closeFile(FileView* file) {
     if (file->descriptor < 0) return;
     close(file->descriptor);
     file->descriptor = -1;
+    file->size = 0;
 }

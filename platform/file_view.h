@@ -1,41 +1,47 @@
-// Read-only access to a whole file: its bytes mapped as one block, and reads
-// of parts of it into memory of the caller's.
+// Read-only access to a file: reads of parts of it into memory of the
+// caller's, and one range of its bytes mapped.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-// An open file and, once mapped, a read-only view of all its bytes.
+// An open regular file and, once mapped, a read-only view of a range of it.
 struct FileView {
     int descriptor;        // -1 when not open
-    const uint8_t* bytes;  // null when not mapped
-    size_t size;           // the file's size when it was mapped (under 2 GiB on 32-bit machines)
+    uint64_t size;         // the file's size when it was opened
+    const uint8_t* bytes;  // the mapped range's first byte; null when not mapped
+    uint64_t mappedEnd;    // where in the file the mapped range ends
+    void* mapping;         // the whole pages mapped around the range
+    size_t mappingSize;
 };
 
-constexpr FileView closedFileView = {-1, nullptr, 0};
+constexpr FileView closedFileView = {-1, 0, nullptr, 0, nullptr, 0};
 
-// Opens an existing file for reading, without waiting: a FIFO without a
-// writer or a device opens at once. False when it cannot be opened.
+// Opens an existing, non-empty regular file for reading, as other readers
+// do: while another program holds a lease on it (as Samba takes for files its
+// clients have open), it waits until the holder gives way. Anything else (a
+// FIFO, a socket, a device, a directory) is refused at once, without being
+// opened for reading. False when it cannot be opened or is refused.
 bool openFileForReading(const char* fileName, FileView* file);
 
-// Maps the whole opened file read-only. False for anything but a regular
-// file (a FIFO, a device, a directory) and for an empty file, as well as when
-// it cannot be mapped. No page is read yet: a reader reads in the pages it
-// needs (see prefetchLargeRange in memory_blocks.h).
+// Maps the `count` bytes from `offset` of the opened file read-only; they
+// must lie within its size. No page is read yet: a reader reads in the pages
+// it needs (see prefetchLargeRange in memory_blocks.h). False when it cannot
+// be mapped.
 //
 // Another program may shrink the file while it is mapped; reading a page
 // past its new end then raises SIGBUS (see page_fault_guard.h).
-bool mapWholeFile(FileView* file);
+bool mapFileRange(FileView* file, uint64_t offset, uint64_t count);
 
 // Copies `count` bytes from `offset` of the file into `destination`. False
 // when the file no longer holds them all (it was cut short since it was
-// mapped) or cannot be read.
+// opened) or cannot be read.
 bool readFileBytes(const FileView* file, uint64_t offset, void* destination, size_t count);
 
-// False when the file is now shorter than when it was mapped: another
+// False when the file no longer holds all of the mapped range: another
 // program cut it short, and bytes read from its last page past its new end
 // were zeros it does not hold.
-bool fileKeptItsSize(const FileView* file);
+bool fileStillHoldsMappedRange(const FileView* file);
 
 // Undo the above; each does nothing when its part was not obtained.
 void unmapFile(FileView* file);

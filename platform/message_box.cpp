@@ -45,12 +45,22 @@ void endBoxThenKorvil(int signalNumber) {
 // process SDL2 shows its box in.
 void endBoxProcessGroup(int) { kill(0, SIGKILL); }
 
+// How the box's process tells korvil that the box could not be shown.
+constexpr int boxNotShownStatus = 2;
+
 // True when SDL2 could be loaded and showed the box until it was dismissed.
 bool showWithSdl(const char* caption, const char* text) {
     void* sdl = dlopen(sdlLibraryName, RTLD_NOW | RTLD_LOCAL);
     if (sdl == nullptr) return false;
     auto show = reinterpret_cast<ShowSimpleMessageBox>(dlsym(sdl, "SDL_ShowSimpleMessageBox"));
     return show != nullptr && show(sdlMessageBoxError, caption, text, nullptr) == 0;
+}
+
+void setDisposition(int signalNumber, void (*handler)(int)) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signalNumber, &action, nullptr);
 }
 
 // The box's process, in a process group of its own that korvil can end as a
@@ -61,15 +71,44 @@ bool showWithSdl(const char* caption, const char* text) {
     for (size_t i = 0; i < endingSignalCount; ++i) {
         sigaction(endingSignals[i], &korvilActions[i], nullptr);
     }
-    signal(SIGTERM, endBoxProcessGroup);
+    setDisposition(SIGTERM, endBoxProcessGroup);
+    // A background group of the terminal, the box's processes would stop
+    // there on a read or (with `stty tostop`) a write, such as Xlib's message
+    // when the display goes: they read nothing and write through instead.
+    setDisposition(SIGTTOU, SIG_IGN);
+    setDisposition(SIGTTIN, SIG_IGN);
+    setDisposition(SIGTSTP, SIG_IGN);
+    // SDL2 waits for the process it draws the box in.
+    setDisposition(SIGCHLD, SIG_DFL);
     prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != korvil) _exit(1);  // korvil ended before the line above
-    sigprocmask(SIG_SETMASK, korvilMask, nullptr);
-    _exit(showWithSdl(caption, text) ? 0 : 1);
+    if (getppid() != korvil) _exit(boxNotShownStatus);  // korvil ended before the line above
+    // korvil's mask, but never with the signal that korvil's end sends.
+    sigset_t mask = *korvilMask;
+    sigdelset(&mask, SIGTERM);
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    _exit(showWithSdl(caption, text) ? 0 : boxNotShownStatus);
 }
 
-// Shows the box in a process of its own and waits until it is dismissed;
-// false when it could not be shown.
+// True unless the box's process said it could not show the box, or crashed.
+// Killed from outside (kill -9, Ctrl-C in its group), its box was up.
+bool boxWasShown(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status) == 0;
+    if (!WIFSIGNALED(status)) return false;
+    switch (WTERMSIG(status)) {
+        case SIGSEGV:
+        case SIGBUS:
+        case SIGILL:
+        case SIGFPE:
+        case SIGABRT:
+        case SIGSYS:
+        case SIGTRAP: return false;
+        default: return true;
+    }
+}
+
+// Shows the box in a process of its own and waits until it is dismissed, or
+// its process ended; then ends whatever that process left (the one SDL2
+// draws in). False when it could not be shown.
 bool showInBoxProcess(const char* caption, const char* text) {
     sigset_t endingMask, korvilMask;
     sigemptyset(&endingMask);
@@ -91,12 +130,16 @@ bool showInBoxProcess(const char* caption, const char* text) {
         setpgid(box, box);  // as the box's process does, whichever runs first
         boxProcessGroup = box;
         sigprocmask(SIG_SETMASK, &korvilMask, nullptr);
-        int status = 0;
-        pid_t waited = waitpid(box, &status, 0);
-        while (waited < 0 && errno == EINTR) waited = waitpid(box, &status, 0);
-        shown = waited == box && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        // Waited for without being reaped: until it is, its process group's
+        // number stays its own, and ending the group can reach no other.
+        siginfo_t ended = {};
+        int waited = waitid(P_PID, static_cast<id_t>(box), &ended, WEXITED | WNOWAIT);
+        while (waited < 0 && errno == EINTR) waited = waitid(P_PID, static_cast<id_t>(box), &ended, WEXITED | WNOWAIT);
+        if (waited == 0) kill(-box, SIGKILL);
         sigprocmask(SIG_BLOCK, &endingMask, nullptr);
         boxProcessGroup = 0;
+        int status = 0;
+        shown = waited == 0 && waitpid(box, &status, 0) == box && boxWasShown(status);
     }
 
     for (size_t i = 0; i < endingSignalCount; ++i) {

@@ -1,32 +1,111 @@
 #include "platform/page_fault_guard.h"
 
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+
 namespace {
 
-PageFaultGuard* armedGuard = nullptr;
+// The thread's armed guard. The handler runs in the thread that faulted and
+// reads only that thread's own; initial-exec storage is reached without any
+// call that could allocate, as a signal handler requires.
+__attribute__((tls_model("initial-exec"))) thread_local PageFaultGuard* volatile armedGuard = nullptr;
 
-void resumeAtGuard(int, siginfo_t* info, void*) {
+// SIGBUS's disposition before the handler was installed.
+struct sigaction previousAction;
+pthread_once_t handlerInstalled = PTHREAD_ONCE_INIT;
+
+// The codes of faults the kernel raises on a read of memory; a sent SIGBUS
+// carries SI_USER, SI_QUEUE, SI_TKILL (all zero or below) and no address.
+bool isReadFault(const siginfo_t* info) {
+    switch (info->si_code) {
+        case BUS_ADRALN:
+        case BUS_ADRERR:
+        case BUS_OBJERR:
+#ifdef BUS_MCEERR_AR
+        case BUS_MCEERR_AR:
+#endif
+            return true;
+        default: return false;
+    }
+}
+
+// Ends the process by SIGBUS, as the default disposition does. SIGBUS is
+// blocked while its handler runs, so the raised one arrives as the handler
+// returns (a fault's read running again would raise it anyway).
+void endBySigbus() {
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(SIGBUS, &byDefault, nullptr);
+    raise(SIGBUS);
+}
+
+// Hands the signal to the disposition that was there before the handler.
+void passOn(int signalNumber, siginfo_t* info, void* context) {
+    const struct sigaction* previous = &previousAction;
+    if (previous->sa_flags & SA_SIGINFO) {
+        sigset_t mask;
+        pthread_sigmask(SIG_BLOCK, &previous->sa_mask, &mask);
+        previous->sa_sigaction(signalNumber, info, context);
+        pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    } else if (previous->sa_handler == SIG_IGN) {
+        // A sent SIGBUS is ignored as before; a fault cannot be: reading the
+        // page again would fault for ever.
+        if (info == nullptr || info->si_code > 0) endBySigbus();
+    } else if (previous->sa_handler == SIG_DFL) {
+        endBySigbus();
+    } else {
+        sigset_t mask;
+        pthread_sigmask(SIG_BLOCK, &previous->sa_mask, &mask);
+        previous->sa_handler(signalNumber);
+        pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    }
+}
+
+void resumeAtGuard(int signalNumber, siginfo_t* info, void* context) {
     PageFaultGuard* guard = armedGuard;
-    uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
-    if (guard != nullptr && address >= guard->start && address < guard->end) siglongjmp(guard->resume, 1);
-    // Not a page of the guarded range: handled as before the guard, when the
-    // faulting read runs again on return.
-    if (guard != nullptr) sigaction(SIGBUS, &guard->previousAction, nullptr);
+    if (guard != nullptr && info != nullptr && isReadFault(info)) {
+        uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
+        if (address >= guard->start && address < guard->end) siglongjmp(guard->resume, 1);
+    }
+    passOn(signalNumber, info, context);
+}
+
+void installHandler() {
+    sigaction(SIGBUS, nullptr, &previousAction);
+    struct sigaction action = {};
+    action.sa_sigaction = resumeAtGuard;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGBUS, &action, nullptr);
 }
 
 }  // namespace
 
 void armPageFaultGuard(PageFaultGuard* guard, const void* start, uint64_t size) {
-    guard->start = reinterpret_cast<uintptr_t>(start);
+    pthread_once(&handlerInstalled, installHandler);
+    // From the start of the range's first page: some kernels (s390x) give
+    // a fault's address rounded down to its page.
+    const uintptr_t pageBytes = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    guard->start = reinterpret_cast<uintptr_t>(start) / pageBytes * pageBytes;
     guard->end = reinterpret_cast<uintptr_t>(start) + size;
-    struct sigaction action = {};
-    action.sa_sigaction = resumeAtGuard;
-    action.sa_flags = SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
+    guard->enclosing = armedGuard;
+    sigset_t sigbus;
+    sigemptyset(&sigbus);
+    sigaddset(&sigbus, SIGBUS);
+    pthread_sigmask(SIG_UNBLOCK, &sigbus, &guard->threadMask);
+    // The guard is whole before the handler can see it, and seen before the
+    // first read of the range.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     armedGuard = guard;
-    sigaction(SIGBUS, &action, &guard->previousAction);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 void disarmPageFaultGuard(PageFaultGuard* guard) {
-    sigaction(SIGBUS, &guard->previousAction, nullptr);
-    armedGuard = nullptr;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    armedGuard = guard->enclosing;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    pthread_sigmask(SIG_SETMASK, &guard->threadMask, nullptr);
 }

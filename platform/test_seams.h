@@ -11,7 +11,7 @@ extern int failingAcquisitionCountdown;
 bool acquisitionMustFail();
 
 // The moments of a load at which another program may change the file under
-// it: once it is opened and mapped, once its headers are copied (before its
+// it: once it is opened, once its headers are copied (before its
 // colour table is read), and just before its pixels are converted.
 enum class LoadStep { fileObtained, headersCopied, pixelsAboutToBeConverted };
 

@@ -22,10 +22,10 @@ TEST_F(FaultInjection, EachAcquisitionFailingGivesItsTextAndLeavesNothingBehind)
         std::string text;
     } acquisitions[] = {
         {"file", openFailure},
-        {"mapping", openFailure},
         {"NormalizedDib", "Out of memory."},
         {"destination header", "Out of memory."},
         {"24-bit picture", "Out of memory."},
+        {"mapping of the pixels", openFailure},
         {"output pixels", "Out of memory."},
         {"record", "Out of memory."},
     };

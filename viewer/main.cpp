@@ -2,10 +2,13 @@
 
 #include <GL/glut.h>
 
+#include "platform/process_signals.h"
 #include "viewer/globals.h"
 #include "viewer/handlers.h"
 
 int main(int argc, char** argv) {
+    // Whatever signal mask and dispositions the parent left behind.
+    prepareProcessSignals();
     // The picture is loaded before any window exists, so that a failure's
     // message box comes first.
     image = loadRgbImage(imageFileName);

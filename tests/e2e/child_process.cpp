@@ -14,17 +14,30 @@ namespace {
 
 // In the child, between fork and exec: only async-signal-safe calls.
 [[noreturn]] void execInChild(const ChildSetup& setup, char* const* argv, char* const* environment) {
-    setpgid(0, 0);
+    if (setup.terminal.empty()) {
+        setpgid(0, 0);
+    } else {
+        setsid();
+    }
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     // The signals the tests send act as they would from a terminal, even
-    // when the tests themselves run where they are ignored or blocked.
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) signal(signalNumber, SIG_DFL);
-    int output = open(setup.outputFile.empty() ? "/dev/null" : setup.outputFile.c_str(),
+    // when the tests themselves run where they are ignored or blocked; but
+    // for those the test has the child inherit blocked or ignored.
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int signalNumber : setup.blockedSignals) sigaddset(&mask, signalNumber);
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGCHLD}) signal(signalNumber, SIG_DFL);
+    for (int signalNumber : setup.ignoredSignals) signal(signalNumber, SIG_IGN);
+    int output, input;
+    if (setup.terminal.empty()) {
+        output = open(setup.outputFile.empty() ? "/dev/null" : setup.outputFile.c_str(),
                       O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    } else {
+        // The first terminal a session leader opens becomes its controlling one.
+        output = input = open(setup.terminal.c_str(), O_RDWR | O_CLOEXEC);
+    }
     if (output < 0 || input < 0) _exit(126);
     dup2(input, 0);
     dup2(output, 1);
@@ -56,7 +69,8 @@ ChildProcess startChild(const ChildSetup& setup) {
     ChildProcess child;
     child.pid = fork();
     if (child.pid == 0) execInChild(setup, argv.data(), environment.data());
-    if (child.pid > 0) setpgid(child.pid, child.pid);  // whichever of the two runs first
+    // Whichever of the two runs first; a session leader makes its own group.
+    if (child.pid > 0 && setup.terminal.empty()) setpgid(child.pid, child.pid);
     return child;
 }
 

@@ -17,6 +17,13 @@ struct ChildSetup {
     std::string display;                 // DISPLAY for the child; empty: unset
     std::string outputFile;              // standard output and error; empty: /dev/null
     int inheritedDescriptor = -1;        // kept open in the child (and only that one)
+    // As a parent may leave them behind, through exec: signals blocked in the
+    // child's mask, and signals it ignores.
+    std::vector<int> blockedSignals;
+    std::vector<int> ignoredSignals;
+    // A terminal (such as a pseudo-terminal's) for standard input, output and
+    // error instead, controlling a session the child leads; empty: none.
+    std::string terminal;
 };
 
 ChildProcess startChild(const ChildSetup& setup);

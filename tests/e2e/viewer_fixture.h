@@ -14,12 +14,27 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "tests/e2e/child_process.h"
 #include "tests/e2e/expected_frame.h"
 #include "tests/e2e/polling.h"
 #include "tests/e2e/virtual_display.h"
 #include "tests/support/test_pictures.h"
+
+// Processes, zombies aside, whose working directory is `folder`: korvil and
+// any process it started.
+inline std::vector<pid_t> processesWorkingIn(const std::string& folder) {
+    std::vector<pid_t> found;
+    std::error_code error;
+    std::filesystem::path place = std::filesystem::weakly_canonical(folder, error);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        pid_t pid = atoi(entry.path().filename().c_str());
+        if (pid > 0 && std::filesystem::read_symlink(entry.path() / "cwd", error) == place) found.push_back(pid);
+    }
+    return found;
+}
 
 class ViewerTest : public ::testing::Test {
    protected:
@@ -38,15 +53,15 @@ class ViewerTest : public ::testing::Test {
     }
 
     // Starts korvil with `pictureFile` as its KORVIL.BMP, or with none when
-    // it is empty.
-    void startViewer(const Bytes& pictureFile) {
+    // it is empty. The arguments of `setup`, when given, start a program that
+    // runs korvil, whose path comes last (as a shell's $0 after -c).
+    void startViewer(const Bytes& pictureFile, ChildSetup setup = ChildSetup()) {
         if (!pictureFile.empty()) {
             ASSERT_TRUE(writeBytes(folder_ + "/KORVIL.BMP", pictureFile));
         }
-        ChildSetup setup;
         const char* chosenProgram = getenv("KORVIL_E2E_PROGRAM");
         bool chosen = chosenProgram != nullptr && chosenProgram[0] != '\0';
-        setup.arguments = {chosen ? chosenProgram : KORVIL_PROGRAM};
+        setup.arguments.push_back(chosen ? chosenProgram : KORVIL_PROGRAM);
         setup.workingDirectory = folder_;
         setup.display = display_.name;
         setup.outputFile = folder_ + "/korvil.log";

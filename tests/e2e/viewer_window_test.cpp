@@ -176,19 +176,6 @@ TEST_F(ViewerTest, MissingPictureShowsErrorBoxBeforeWindowThenBlackWindow) {
     EXPECT_EQ(viewerOutput().find("Failed to open DIB file"), std::string::npos) << viewerOutput();
 }
 
-// Processes, zombies aside, whose working directory is `folder`: korvil and
-// any process it started.
-std::vector<pid_t> processesWorkingIn(const std::string& folder) {
-    std::vector<pid_t> found;
-    std::error_code error;
-    std::filesystem::path place = std::filesystem::weakly_canonical(folder, error);
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        pid_t pid = atoi(entry.path().filename().c_str());
-        if (pid > 0 && std::filesystem::read_symlink(entry.path() / "cwd", error) == place) found.push_back(pid);
-    }
-    return found;
-}
-
 struct SignalCase {
     const char* name;
     int number;

@@ -1,0 +1,215 @@
+// korvil started as a hostile parent or neighbour would have it: signals
+// blocked or ignored through exec, its box's process killed first, a
+// terminal that stops background writers, an address-space limit. Its box
+// never outlives it, its text is shown once, and it never hangs.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/viewer_fixture.h"
+
+namespace {
+
+const char openFailureText[] = "Failed to open DIB file KORVIL.BMP.";
+
+// A line of /proc/PID/status, such as SigBlk, as a set of signal numbers.
+bool signalSetOf(pid_t pid, const std::string& field, uint64_t* set) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            *set = std::stoull(line.substr(field.size() + 1), nullptr, 16);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool inSet(uint64_t set, int signalNumber) { return (set >> (signalNumber - 1)) & 1; }
+
+// The children of `parent`.
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        pid_t pid = atoi(entry.path().filename().c_str());
+        if (pid <= 0) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        size_t afterName = line.rfind(')');
+        if (afterName == std::string::npos) continue;
+        std::istringstream fields(line.substr(afterName + 2));
+        char state;
+        pid_t parentOfThis = 0;
+        fields >> state >> parentOfThis;
+        if (parentOfThis == parent) children.push_back(pid);
+    }
+    return children;
+}
+
+int countOf(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+bool mapsMention(pid_t pid, const std::string& part) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    return text.str().find(part) != std::string::npos;
+}
+
+using HostileParentTest = ViewerTest;
+
+// A mask and dispositions such as a parent leaves behind: korvil unblocks
+// what it relies on, keeps what the parent ignored, and killed outright
+// with its parent-death signal blocked in that mask, still takes the box.
+TEST_F(HostileParentTest, SignalsBlockedAndIgnoredByTheParentThenKorvilKilledOutright) {
+    ChildSetup setup;
+    setup.blockedSignals = {SIGBUS, SIGTERM, SIGHUP, SIGINT, SIGUSR1};
+    setup.ignoredSignals = {SIGHUP, SIGCHLD};
+    startViewer({}, setup);
+    TopLevelWindow box;
+    ASSERT_TRUE(waitForWindow("Error", &box)) << viewerOutput();
+
+    uint64_t blocked = 0, ignored = 0;
+    ASSERT_TRUE(signalSetOf(viewer_.pid, "SigBlk", &blocked));
+    ASSERT_TRUE(signalSetOf(viewer_.pid, "SigIgn", &ignored));
+    for (int signalNumber : {SIGBUS, SIGTERM, SIGHUP, SIGINT}) {
+        EXPECT_FALSE(inSet(blocked, signalNumber)) << strsignal(signalNumber) << " is blocked";
+    }
+    EXPECT_TRUE(inSet(blocked, SIGUSR1)) << "a signal korvil does not use was unblocked";
+    EXPECT_TRUE(inSet(ignored, SIGHUP)) << "SIGHUP, ignored as nohup does, is no longer ignored";
+    EXPECT_FALSE(inSet(ignored, SIGCHLD)) << "SIGCHLD is still ignored";
+
+    ASSERT_EQ(kill(viewer_.pid, SIGKILL), 0);
+    ASSERT_EQ(waitpid(viewer_.pid, nullptr, 0), viewer_.pid);
+    viewer_.pid = -1;
+    EXPECT_TRUE(waitUntil([&] { return !findWindow(display_.connection, "Error", false, &box); }))
+        << "the box outlived korvil";
+    EXPECT_TRUE(waitUntil([&] { return processesWorkingIn(folder_).empty(); })) << "a box process outlived korvil";
+}
+
+struct BoxEnding {
+    const char* name;
+    int signalNumber;  // 0: dismissed with Return
+    std::vector<int> ignoredByParent;
+};
+
+void PrintTo(const BoxEnding& ending, std::ostream* out) { *out << ending.name; }
+
+class BoxEndsFirstTest : public ViewerTest, public ::testing::WithParamInterface<BoxEnding> {};
+
+// Whether dismissed or its process killed, the box goes whole, korvil
+// carries on to its window, and the text, shown in the box, is not written
+// again; nothing of the box stays in korvil.
+TEST_P(BoxEndsFirstTest, BoxGoesWholeAndKorvilCarriesOnWithoutRepeatingTheText) {
+    ChildSetup setup;
+    setup.ignoredSignals = GetParam().ignoredByParent;
+    startViewer({}, setup);
+    TopLevelWindow box;
+    ASSERT_TRUE(waitForWindow("Error", &box)) << viewerOutput();
+    std::vector<pid_t> boxProcess = childrenOf(viewer_.pid);
+    ASSERT_EQ(boxProcess.size(), 1u) << "the box is not in one process of korvil's";
+
+    if (GetParam().signalNumber == 0) {
+        std::string centreX = std::to_string(box.x + box.width / 2), centreY = std::to_string(box.y + box.height / 2);
+        ASSERT_TRUE(runTool({XDOTOOL_PROGRAM, "mousemove", centreX, centreY, "key", "Return"}, display_.name));
+    } else {
+        ASSERT_EQ(kill(boxProcess[0], GetParam().signalNumber), 0);
+    }
+    TopLevelWindow korvil;
+    ASSERT_TRUE(waitForWindow("KORVIL", &korvil)) << viewerOutput();
+    EXPECT_FALSE(findWindow(display_.connection, "Error", false, &box)) << "the box outlived its process";
+    EXPECT_TRUE(waitUntil([&] { return processesWorkingIn(folder_) == std::vector<pid_t>{viewer_.pid}; }))
+        << "a box process outlived the box";
+    EXPECT_TRUE(childrenOf(viewer_.pid).empty()) << "korvil did not wait for the box's process";
+    EXPECT_TRUE(isRunning(&viewer_));
+    EXPECT_EQ(countOf(viewerOutput(), openFailureText), 0) << viewerOutput();
+    EXPECT_FALSE(mapsMention(viewer_.pid, "libSDL2")) << "SDL2 was loaded into korvil";
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, BoxEndsFirstTest,
+                         ::testing::Values(BoxEnding{"DismissedWithSigchldIgnoredByTheParent", 0, {SIGCHLD}},
+                                           BoxEnding{"ProcessKilled", SIGKILL, {}},
+                                           BoxEnding{"ProcessInterrupted", SIGINT, {}},
+                                           BoxEnding{"ProcessHungUp", SIGHUP, {}},
+                                           BoxEnding{"ProcessTerminated", SIGTERM, {}}),
+                         [](const ::testing::TestParamInfo<BoxEnding>& info) { return std::string(info.param.name); });
+
+// On a terminal that stops background writers (`stty tostop`), the display
+// goes while the box is up: the box's processes, in a group of their own,
+// write their complaints through instead of stopping, and korvil, no longer
+// waiting, writes its text there once and ends, as it does without a display.
+TEST_F(HostileParentTest, DisplayGoneWhileTheBoxIsUpOnATerminalThatStopsWriters) {
+    int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    ChildSetup setup;
+    setup.terminal = ptsname(terminal);
+    int side = open(setup.terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(side, 0);
+    termios settings;
+    ASSERT_EQ(tcgetattr(side, &settings), 0);
+    settings.c_lflag |= TOSTOP;
+    ASSERT_EQ(tcsetattr(side, TCSANOW, &settings), 0);
+    close(side);
+
+    startViewer({}, setup);
+    TopLevelWindow box;
+    ASSERT_TRUE(waitForWindow("Error", &box));
+    XCloseDisplay(display_.connection);
+    display_.connection = nullptr;
+    kill(display_.server.pid, SIGKILL);
+    waitpid(display_.server.pid, nullptr, 0);
+    display_.server.pid = -1;
+
+    int status = 0;
+    ASSERT_TRUE(waitUntil([&] { return waitpid(viewer_.pid, &status, WNOHANG) == viewer_.pid; }))
+        << "korvil still waits for its box";
+    viewer_.pid = -1;
+    EXPECT_TRUE(waitUntil([&] { return processesWorkingIn(folder_).empty(); })) << "a box process was left";
+
+    std::string written;
+    char buffer[4096];
+    fcntl(terminal, F_SETFL, O_NONBLOCK);
+    for (ssize_t count; (count = read(terminal, buffer, sizeof buffer)) > 0;) written.append(buffer, count);
+    close(terminal);
+    EXPECT_EQ(countOf(written, openFailureText), 1) << written;
+}
+
+// Under an address-space limit of about 2 GB, a small picture at the start
+// of an 8 GiB file shows as any other.
+TEST_F(HostileParentTest, SmallPictureAtTheStartOfAHugeFileShowsUnderAnAddressSpaceLimit) {
+    PictureRows rows(48);
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) rows[y].push_back(0x010000u * (4 * x) + 0x0100u * (5 * y) + 0x80);
+    }
+    DibContents dib;
+    dib.width = 64;
+    dib.height = 48;
+    dib.pixels = packRows(rows, 24);
+    ASSERT_TRUE(writeBytes(folder_ + "/KORVIL.BMP", buildBmp(dib)));
+    ASSERT_EQ(truncate((folder_ + "/KORVIL.BMP").c_str(), off_t{8} << 30), 0);
+
+    ChildSetup setup;
+    setup.arguments = {"/bin/sh", "-c", "ulimit -v 2000000 && exec \"$0\""};
+    startViewer({}, setup);
+    TopLevelWindow window;
+    ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
+    EXPECT_EQ(waitForFrame(window.id, expectedFrame(rows, 600, 400, 120, 80)), "");
+    EXPECT_EQ(viewerOutput(), "");
+}
+
+}  // namespace
