@@ -152,10 +152,7 @@ bool showInBoxProcess(const char* caption, const char* text) {
 }  // namespace
 
 void showMessageBox(const char* caption, const char* text) {
-    if (messageBoxRecorder != nullptr) {
-        messageBoxRecorder(caption, text);
-        return;
-    }
+    if (recordInsteadOfShowing(caption, text)) return;
     if (showInBoxProcess(caption, text)) return;
     size_t length = strlen(text);
     fprintf(stderr, "%s: %s%s", caption, text, length > 0 && text[length - 1] == '\n' ? "" : "\n");

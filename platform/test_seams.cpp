@@ -16,8 +16,6 @@ void reachLoadStep(LoadStep step) {
 
 void (*messageBoxRecorder)(const char* caption, const char* text) = nullptr;
 
-#ifdef KORVIL_TEST_SEAMS
 #include "platform/vector_steps.h"
 
 bool vectorStepsDisabled = false;
-#endif

@@ -1,6 +1,15 @@
 // Seams through which the tests and the fuzzer reach into a load and the
-// boxes it shows. The viewer never sets them.
+// boxes it shows. They exist only in the copies of the loader built for the
+// tests and the fuzzer (with KORVIL_TEST_SEAMS); in korvil's own, each is a
+// do-nothing that the compiler removes, so the program holds no hook.
 #pragma once
+
+// The moments of a load at which another program may change the file under
+// it: once it is opened, once its headers are copied (before its
+// colour table is read), and just before its pixels are converted.
+enum class LoadStep { fileObtained, headersCopied, pixelsAboutToBeConverted };
+
+#ifdef KORVIL_TEST_SEAMS
 
 // When non-zero, every acquisition (opening a file, mapping it, allocating a
 // block or a picture) counts it down by one, and the acquisition that brings
@@ -9,11 +18,6 @@ extern int failingAcquisitionCountdown;
 
 // Called by each acquisition first: true when this one is to fail.
 bool acquisitionMustFail();
-
-// The moments of a load at which another program may change the file under
-// it: once it is opened, once its headers are copied (before its
-// colour table is read), and just before its pixels are converted.
-enum class LoadStep { fileObtained, headersCopied, pixelsAboutToBeConverted };
 
 // When set, called at each of those moments, so that a test can shrink, grow
 // or rewrite the file right then.
@@ -25,3 +29,19 @@ void reachLoadStep(LoadStep step);
 // When set, showMessageBox hands its caption and text to this function
 // instead of showing anything.
 extern void (*messageBoxRecorder)(const char* caption, const char* text);
+
+// Hands the box's caption and text to messageBoxRecorder, when it is set,
+// and returns true; false when a box is to be shown.
+inline bool recordInsteadOfShowing(const char* caption, const char* text) {
+    if (messageBoxRecorder == nullptr) return false;
+    messageBoxRecorder(caption, text);
+    return true;
+}
+
+#else
+
+inline bool acquisitionMustFail() { return false; }
+inline void reachLoadStep(LoadStep) {}
+inline bool recordInsteadOfShowing(const char*, const char*) { return false; }
+
+#endif
