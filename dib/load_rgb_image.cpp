@@ -14,7 +14,7 @@
 #include "platform/dib_conversion.h"
 #include "platform/file_view.h"
 #include "platform/memory_blocks.h"
-#include "platform/rgb24_picture.h"
+#include "platform/bgr24_picture.h"
 #include "platform/test_seams.h"
 
 namespace {
@@ -51,7 +51,7 @@ struct LoadResources {
     bool openFailed;
     NormalizedDib* normalizedDib;
     BitmapInfoHeader* destinationHeader;
-    Rgb24Picture* picture;
+    Bgr24Picture* picture;
     uint8_t* outputPixels;
     RgbImage* record;
 };
@@ -87,7 +87,7 @@ void loadInto(const char* fileName, LoadResources* load) {
     uint64_t headerAvailable = headerOffset < fileSize ? fileSize - headerOffset : 0;
 
     uint16_t colorCount = dibColorCount(infoHeader, headerCopied);
-    load->normalizedDib = static_cast<NormalizedDib*>(allocateFixedBlock(normalizedDibSize(colorCount)));
+    load->normalizedDib = static_cast<NormalizedDib*>(allocateWorkingBlock(normalizedDibSize(colorCount)));
     if (load->normalizedDib == nullptr) {
         showErrorText(outOfMemoryText);
         return;
@@ -116,7 +116,7 @@ void loadInto(const char* fileName, LoadResources* load) {
     // Top-down pictures are converted into the same bottom-up rows as others.
     const BitmapInfoHeader* source = &load->normalizedDib->header;
     uint64_t height = bitmapRowCount(source->biHeight);
-    load->destinationHeader = static_cast<BitmapInfoHeader*>(allocateZeroedBlock(sizeof(BitmapInfoHeader) + 4));
+    load->destinationHeader = static_cast<BitmapInfoHeader*>(allocateZeroedWorkingBlock(sizeof(BitmapInfoHeader) + 4));
     if (load->destinationHeader == nullptr) {
         showErrorText(outOfMemoryText);
         return;
@@ -131,7 +131,7 @@ void loadInto(const char* fileName, LoadResources* load) {
     destination->biCompression = BI_RGB;
     destination->biSizeImage = static_cast<uint32_t>(outputSize);
 
-    load->picture = createRgb24Picture(destination);
+    load->picture = createBgr24Picture(destination);
     if (load->picture == nullptr) {
         showErrorText(outOfMemoryText);
         return;
@@ -148,20 +148,20 @@ void loadInto(const char* fileName, LoadResources* load) {
 
     reachLoadStep(LoadStep::pixelsAboutToBeConverted);
     const uint8_t* pixels = load->file.bytes;
-    if (convertToRgb24(load->picture, destination->biHeight, pixels, pixelsAvailable, load->normalizedDib) == 0 ||
+    if (convertToBgr24(load->picture, destination->biHeight, pixels, pixelsAvailable, load->normalizedDib) == 0 ||
         !fileStillHoldsMappedRange(&load->file)) {
         showErrorText(conversionErrorText);
         return;
     }
 
-    load->outputPixels = static_cast<uint8_t*>(allocateFromHeap(outputSize));
+    load->outputPixels = static_cast<uint8_t*>(allocatePrefaultedResultBlock(outputSize));
     if (load->outputPixels == nullptr) {
         showErrorText(outOfMemoryText);
         return;
     }
     repackRows(load->picture, load->outputPixels);
 
-    load->record = static_cast<RgbImage*>(allocateFromHeap(sizeof(RgbImage)));
+    load->record = static_cast<RgbImage*>(allocatePrefaultedResultBlock(sizeof(RgbImage)));
     if (load->record == nullptr) {
         showErrorText(outOfMemoryText);
         return;
@@ -177,9 +177,9 @@ RgbImage* loadRgbImage(const char* fileName) {
     LoadResources load = {closedFileView, false, nullptr, nullptr, nullptr, nullptr, nullptr};
     loadInto(fileName, &load);
 
-    deleteRgb24Picture(load.picture);
-    releaseBlock(load.destinationHeader);
-    releaseBlock(load.normalizedDib);
+    deleteBgr24Picture(load.picture);
+    releaseWorkingBlock(load.destinationHeader);
+    releaseWorkingBlock(load.normalizedDib);
     unmapFile(&load.file);
     closeFile(&load.file);
     if (load.record != nullptr) return load.record;

@@ -21,7 +21,7 @@ void repackPixels(const uint8_t* source, uint8_t* output, int32_t count) {
     }
 }
 
-void repackRowsByPixel(const Rgb24Picture* picture, uint8_t* output) {
+void repackRowsByPixel(const Bgr24Picture* picture, uint8_t* output) {
     const uint8_t* row = picture->bits;
     const size_t outputRowBytes = static_cast<size_t>(picture->width) * 3;
     for (int32_t y = 0; y < picture->height; ++y) {
@@ -37,7 +37,7 @@ void repackRowsByPixel(const Rgb24Picture* picture, uint8_t* output) {
 // step overwrites. The steps stop while 16 bytes still fit in the row, and
 // the remaining pixels go one at a time, so nothing is read or written
 // outside the row.
-__attribute__((target("ssse3"))) void repackRowsBy4Pixels(const Rgb24Picture* picture, uint8_t* output) {
+__attribute__((target("ssse3"))) void repackRowsBy4Pixels(const Bgr24Picture* picture, uint8_t* output) {
     const __m128i reverseEachPixel = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
     const uint8_t* row = picture->bits;
     const size_t rowBytes = static_cast<size_t>(picture->width) * 3;
@@ -56,7 +56,7 @@ __attribute__((target("ssse3"))) void repackRowsBy4Pixels(const Rgb24Picture* pi
 
 }  // namespace
 
-void repackRows(const Rgb24Picture* picture, uint8_t* output) {
+void repackRows(const Bgr24Picture* picture, uint8_t* output) {
     if (picture->width <= 0 || picture->height <= 0) return;
 #if KORVIL_X86_VECTOR_STEPS
     if (vectorStepsUsable()) {

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "platform/rgb24_picture.h"
+#include "platform/bgr24_picture.h"
 
 // Writes the picture's pixels to `output` as red, green, blue bytes, rows in
 // the same order and packed without the padding at their ends.
-void repackRows(const Rgb24Picture* picture, uint8_t* output);
+void repackRows(const Bgr24Picture* picture, uint8_t* output);

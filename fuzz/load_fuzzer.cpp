@@ -39,7 +39,7 @@
 
 #include "dib/dib.h"
 #include "platform/bitmap_info.h"
-#include "platform/rgb24_picture.h"
+#include "platform/bgr24_picture.h"
 #include "platform/test_seams.h"
 
 namespace {
@@ -182,7 +182,7 @@ void checkAndReleasePicture(RgbImage* image, int injectedFailure) {
     if (injectedFailure != 0) fail("a picture although an acquisition failed");
     if (image->width <= 0 || image->height <= 0) fail("a picture without pixels");
     uint64_t pixelBytes = uint64_t(image->width) * uint64_t(image->height) * 3;
-    if (pixelBytes > largestRgb24PictureBytes) fail("a picture larger than 1 GiB");
+    if (pixelBytes > largestBgr24PictureBytes) fail("a picture larger than 1 GiB");
     // The whole block must be there: its last byte too.
     volatile uint8_t sink = image->pixels[0];
     sink = image->pixels[pixelBytes - 1];
@@ -208,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* file = size > 0 ? data + 1 : data;
     size_t fileSize = size > 0 ? size - 1 : 0;
     uint64_t pictureBytes = declaredPictureBytes(file, fileSize);
-    if (pictureBytes > largestFuzzedPictureBytes && pictureBytes <= largestRgb24PictureBytes) return 0;
+    if (pictureBytes > largestFuzzedPictureBytes && pictureBytes <= largestBgr24PictureBytes) return 0;
     writeMemoryFile(file, fileSize);
 
     int countdown = mode >= 1 && mode <= lastFailingAcquisition ? mode : 0;

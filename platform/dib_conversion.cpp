@@ -240,7 +240,7 @@ void convertRow(const uint8_t* source, uint8_t* destination, int32_t width, int 
     }
 }
 
-int32_t convertUncompressed(Rgb24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
+int32_t convertUncompressed(Bgr24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
                             const BitmapDescription* source, ConversionTables* tables) {
     if (!prepareUncompressed(source, tables)) return 0;
 
@@ -271,7 +271,7 @@ int32_t convertUncompressed(Rgb24Picture* picture, int32_t lineCount, const uint
 // may be those of a mapped file that another program cuts short meanwhile:
 // reading a vanished page ends the conversion, as for a file that was short
 // from the start.
-int32_t convertGuarded(Rgb24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
+int32_t convertGuarded(Bgr24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
                        const BitmapDescription* source, ConversionTables* tables) {
     PageFaultGuard guard;
     if (sigsetjmp(guard.resume, 1) != 0) {
@@ -279,7 +279,7 @@ int32_t convertGuarded(Rgb24Picture* picture, int32_t lineCount, const uint8_t* 
         return 0;
     }
     armPageFaultGuard(&guard, pixels, available);
-    int32_t converted = tables == nullptr ? decodeRunLengthToRgb24(picture, lineCount, pixels, available, source)
+    int32_t converted = tables == nullptr ? decodeRunLengthToBgr24(picture, lineCount, pixels, available, source)
                                           : convertUncompressed(picture, lineCount, pixels, available, source, tables);
     disarmPageFaultGuard(&guard);
     return converted;
@@ -287,7 +287,7 @@ int32_t convertGuarded(Rgb24Picture* picture, int32_t lineCount, const uint8_t* 
 
 }  // namespace
 
-int32_t convertToRgb24(Rgb24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
+int32_t convertToBgr24(Bgr24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
                        const BitmapDescription* source) {
     const BitmapInfoHeader* header = &source->header;
     if (picture->bits == nullptr || header->biWidth != picture->width || lineCount <= 0 ||

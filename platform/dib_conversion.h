@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/bitmap_info.h"
-#include "platform/rgb24_picture.h"
+#include "platform/bgr24_picture.h"
 
 // Converts the bottom `lineCount` rows of the picture that `source` describes
 // into `picture`, each pixel becoming its blue, green and red bytes; a source
@@ -22,5 +22,5 @@
 // Returns the number of rows converted, or 0 when the source cannot be
 // converted: another encoding, data that runs past `available`, or a picture
 // without pixels.
-int32_t convertToRgb24(Rgb24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
+int32_t convertToBgr24(Bgr24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
                        const BitmapDescription* source);

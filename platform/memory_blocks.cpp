@@ -8,19 +8,19 @@
 
 #include "platform/test_seams.h"
 
-void* allocateFixedBlock(size_t size) {
+void* allocateWorkingBlock(size_t size) {
     if (acquisitionMustFail()) return nullptr;
     return malloc(size);
 }
 
-void* allocateZeroedBlock(size_t size) {
+void* allocateZeroedWorkingBlock(size_t size) {
     if (acquisitionMustFail()) return nullptr;
     return calloc(1, size);
 }
 
-void releaseBlock(void* block) { free(block); }
+void releaseWorkingBlock(void* block) { free(block); }
 
-void* allocateFromHeap(size_t size) {
+void* allocatePrefaultedResultBlock(size_t size) {
     if (acquisitionMustFail()) return nullptr;
     void* block = malloc(size);
     if (block != nullptr) prefaultLargeBlock(block, size);

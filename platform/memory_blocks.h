@@ -3,18 +3,22 @@
 
 #include <cstddef>
 
-// A fixed block of `size` bytes, uninitialised. Null when refused.
-void* allocateFixedBlock(size_t size);
+// A working block of `size` bytes for the load's own records, uninitialised;
+// the load releases it with releaseWorkingBlock before it returns. Null when
+// refused.
+void* allocateWorkingBlock(size_t size);
 
-// A fixed block of `size` bytes, zero-filled. Null when refused.
-void* allocateZeroedBlock(size_t size);
+// The same, zero-filled.
+void* allocateZeroedWorkingBlock(size_t size);
 
-// Releases a block of either kind; does nothing for null.
-void releaseBlock(void* block);
+// Releases a working block of either kind; does nothing for null.
+void releaseWorkingBlock(void* block);
 
-// A block from the general-purpose heap, uninitialised, that the caller owns
-// and releases with free. Null when refused.
-void* allocateFromHeap(size_t size);
+// A block for a result handed to the caller, who owns it and releases it with
+// free: from the general-purpose heap, uninitialised, and with its pages
+// filled in at once when it is large (see prefaultLargeBlock), since the
+// result is written whole right away. Null when refused.
+void* allocatePrefaultedResultBlock(size_t size);
 
 // Has the kernel fill in all pages of a block of `size` bytes at once, where
 // the block is large enough for that to pay (1 MiB or more), instead of one

@@ -114,7 +114,7 @@ inline uint32_t smaller(uint64_t a, uint32_t b) { return a < b ? static_cast<uin
 // Decodes a stream of `bitsPerPixel` (8 or 4) bits a pixel; returns where the
 // cursor stopped.
 template <int bitsPerPixel>
-uint8_t* decodeStream(Rgb24Picture* picture, int32_t lineCount, const uint8_t* stream, uint64_t available,
+uint8_t* decodeStream(Bgr24Picture* picture, int32_t lineCount, const uint8_t* stream, uint64_t available,
                       const RunLengthTables* tables) {
     const uint8_t* const end = stream + available;
     const uint8_t* const pictureEnd = picture->bits + static_cast<uint64_t>(lineCount) * picture->rowStride;
@@ -180,7 +180,7 @@ uint8_t* decodeStream(Rgb24Picture* picture, int32_t lineCount, const uint8_t* s
 
 }  // namespace
 
-int32_t decodeRunLengthToRgb24(Rgb24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
+int32_t decodeRunLengthToBgr24(Bgr24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
                                const BitmapDescription* source) {
     const BitmapInfoHeader* header = &source->header;
     bool rle8 = header->biCompression == BI_RLE8 && header->biBitCount == 8;

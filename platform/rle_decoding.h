@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/bitmap_info.h"
-#include "platform/rgb24_picture.h"
+#include "platform/bgr24_picture.h"
 
 // Decodes the run-length stream at `pixels` (`available` bytes, nothing past
 // them is read) of the picture that `source` describes into the bottom
@@ -19,5 +19,5 @@
 //
 // Returns `lineCount`, or 0 for a source it does not read: another encoding or
 // bit count, or a negative height (run-length pictures are stored bottom-up).
-int32_t decodeRunLengthToRgb24(Rgb24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
+int32_t decodeRunLengthToBgr24(Bgr24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
                                const BitmapDescription* source);

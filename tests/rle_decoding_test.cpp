@@ -156,7 +156,7 @@ TEST(RunLengthDecoding, ReadsNothingPastTheBytesPresentWhereverTheStreamIsCut) {
             BitmapInfoHeader description = {40, width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
             for (const Bytes& stream : streams) {
                 for (size_t cut = 1; cut <= stream.size(); ++cut) {
-                    Rgb24Picture* picture = createRgb24Picture(&description);
+                    Bgr24Picture* picture = createBgr24Picture(&description);
                     ASSERT_NE(picture, nullptr);
                     NormalizedDib* source = static_cast<NormalizedDib*>(calloc(1, normalizedDibSize(4)));
                     source->header = description;
@@ -167,11 +167,11 @@ TEST(RunLengthDecoding, ReadsNothingPastTheBytesPresentWhereverTheStreamIsCut) {
                     source->colors[1] = {0xC0, 0xB0, 0xA0, 0};
                     uint8_t* bytes = static_cast<uint8_t*>(malloc(cut));
                     memcpy(bytes, stream.data(), cut);
-                    EXPECT_EQ(decodeRunLengthToRgb24(picture, height, bytes, cut, source), height)
+                    EXPECT_EQ(decodeRunLengthToBgr24(picture, height, bytes, cut, source), height)
                         << bitCount << "-bit, width " << width << ", cut at " << cut;
                     free(bytes);
                     free(source);
-                    deleteRgb24Picture(picture);
+                    deleteBgr24Picture(picture);
                 }
             }
         }

@@ -8,7 +8,7 @@
 
 // A zero-filled picture of `height` rows, bottom row first, each row holding
 // `width` pixels as blue, green, red bytes and padded to a multiple of 4.
-struct Rgb24Picture {
+struct Bgr24Picture {
     int32_t width;
     int32_t height;
     size_t rowStride;  // bytes from one row to the next
@@ -16,13 +16,13 @@ struct Rgb24Picture {
 };
 
 // The largest pixel memory a picture may have: 1 GiB.
-constexpr uint64_t largestRgb24PictureBytes = uint64_t{1} << 30;
+constexpr uint64_t largestBgr24PictureBytes = uint64_t{1} << 30;
 
 // Creates the picture described by `description` (its width and its
 // non-negative height). A picture with no pixels (a width or height of 0 or
 // less) has no pixel memory. Null when refused, and for a picture larger
-// than largestRgb24PictureBytes.
-Rgb24Picture* createRgb24Picture(const BitmapInfoHeader* description);
+// than largestBgr24PictureBytes.
+Bgr24Picture* createBgr24Picture(const BitmapInfoHeader* description);
 
 // Releases the picture and its pixel memory; does nothing for null.
-void deleteRgb24Picture(Rgb24Picture* picture);
+void deleteBgr24Picture(Bgr24Picture* picture);

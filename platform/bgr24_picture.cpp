@@ -1,4 +1,4 @@
-#include "platform/rgb24_picture.h"
+#include "platform/bgr24_picture.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -6,14 +6,14 @@
 #include "platform/memory_blocks.h"
 #include "platform/test_seams.h"
 
-Rgb24Picture* createRgb24Picture(const BitmapInfoHeader* description) {
+Bgr24Picture* createBgr24Picture(const BitmapInfoHeader* description) {
     if (acquisitionMustFail() || description->biHeight < 0) return nullptr;
     bool empty = description->biWidth <= 0 || description->biHeight == 0;
     uint64_t rowStride = empty ? 0 : bitmapRowStride(description->biWidth, 24);
     uint64_t byteCount = rowStride * bitmapRowCount(description->biHeight);
-    if (byteCount > largestRgb24PictureBytes) return nullptr;
+    if (byteCount > largestBgr24PictureBytes) return nullptr;
 
-    Rgb24Picture* picture = static_cast<Rgb24Picture*>(malloc(sizeof(Rgb24Picture)));
+    Bgr24Picture* picture = static_cast<Bgr24Picture*>(malloc(sizeof(Bgr24Picture)));
     if (picture == nullptr) return nullptr;
     picture->width = description->biWidth;
     picture->height = description->biHeight;
@@ -29,7 +29,7 @@ Rgb24Picture* createRgb24Picture(const BitmapInfoHeader* description) {
     return picture;
 }
 
-void deleteRgb24Picture(Rgb24Picture* picture) {
+void deleteBgr24Picture(Bgr24Picture* picture) {
     if (picture == nullptr) return;
     free(picture->bits);
     free(picture);
