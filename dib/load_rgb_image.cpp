@@ -11,10 +11,10 @@
 #include "dib/little_endian.h"
 #include "dib/normalized_dib.h"
 #include "dib/rgb_repack.h"
+#include "platform/bgr24_picture.h"
 #include "platform/dib_conversion.h"
 #include "platform/file_view.h"
 #include "platform/memory_blocks.h"
-#include "platform/bgr24_picture.h"
 #include "platform/test_seams.h"
 
 namespace {

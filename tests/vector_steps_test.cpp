@@ -3,9 +3,10 @@
 // runs: the same bytes for every encoding at every row width from 1 to 70,
 // bottom-up and top-down. Elsewhere both loads take the same steps.
 
+#include "platform/vector_steps.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/vector_steps.h"
 #include "tests/support/load_fixture.h"
 
 namespace {
