@@ -2,7 +2,6 @@
 // pixels can occupy, have the platform convert them to 24 bits, then repack
 // them as red, green, blue bytes.
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +15,7 @@
 #include "platform/file_view.h"
 #include "platform/memory_blocks.h"
 #include "platform/test_seams.h"
+#include "platform/text_formatting.h"
 
 namespace {
 
@@ -187,7 +187,7 @@ RgbImage* loadRgbImage(const char* fileName) {
     free(load.outputPixels);
     if (load.openFailed) {
         char text[256];
-        snprintf(text, sizeof text, "Failed to open DIB file %s.\n", fileName);
+        formatTextWithName(text, sizeof text, openFailureFormat, fileName);
         showErrorText(text);
     }
     return nullptr;

@@ -267,22 +267,36 @@ int32_t convertUncompressed(Bgr24Picture* picture, int32_t lineCount, const uint
     return lineCount;
 }
 
+// One conversion's arguments and its result, for the guarded read.
+struct GuardedConversion {
+    Bgr24Picture* picture;
+    int32_t lineCount;
+    const uint8_t* pixels;
+    uint64_t available;
+    const BitmapDescription* source;
+    ConversionTables* tables;
+    int32_t converted;
+};
+
+void convertPixels(void* context) {
+    GuardedConversion* conversion = static_cast<GuardedConversion*>(context);
+    conversion->converted =
+        conversion->tables == nullptr
+            ? decodeRunLengthToBgr24(conversion->picture, conversion->lineCount, conversion->pixels,
+                                     conversion->available, conversion->source)
+            : convertUncompressed(conversion->picture, conversion->lineCount, conversion->pixels,
+                                  conversion->available, conversion->source, conversion->tables);
+}
+
 // Converts with `tables` (uncompressed) or without (run-length). The pixels
 // may be those of a mapped file that another program cuts short meanwhile:
 // reading a vanished page ends the conversion, as for a file that was short
 // from the start.
 int32_t convertGuarded(Bgr24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
                        const BitmapDescription* source, ConversionTables* tables) {
-    PageFaultGuard guard;
-    if (sigsetjmp(guard.resume, 1) != 0) {
-        disarmPageFaultGuard(&guard);
-        return 0;
-    }
-    armPageFaultGuard(&guard, pixels, available);
-    int32_t converted = tables == nullptr ? decodeRunLengthToBgr24(picture, lineCount, pixels, available, source)
-                                          : convertUncompressed(picture, lineCount, pixels, available, source, tables);
-    disarmPageFaultGuard(&guard);
-    return converted;
+    GuardedConversion conversion = {picture, lineCount, pixels, available, source, tables, 0};
+    if (!readUnderPageFaultGuard(pixels, available, convertPixels, &conversion)) return 0;
+    return conversion.converted;
 }
 
 }  // namespace

@@ -6,22 +6,26 @@
 #include <cstdint>
 
 // An open regular file and, once mapped, a read-only view of a range of it.
+// The system's own names for the open file and its mapping are kept as
+// numbers wide enough for a descriptor or a handle, -1 when not obtained.
 struct FileView {
-    int descriptor;        // -1 when not open
+    intptr_t file;         // the open file; -1 when not open
     uint64_t size;         // the file's size when it was opened
+    intptr_t fileMapping;  // the system's mapping object, where it has one; -1 otherwise
     const uint8_t* bytes;  // the mapped range's first byte; null when not mapped
     uint64_t mappedEnd;    // where in the file the mapped range ends
-    void* mapping;         // the whole pages mapped around the range
-    size_t mappingSize;
+    void* view;            // the whole pages mapped around the range
+    size_t viewSize;
 };
 
-constexpr FileView closedFileView = {-1, 0, nullptr, 0, nullptr, 0};
+constexpr FileView closedFileView = {-1, 0, -1, nullptr, 0, nullptr, 0};
 
-// Opens an existing, non-empty regular file for reading, as other readers
-// do: while another program holds a lease on it (as Samba takes for files its
-// clients have open), it waits until the holder gives way. Anything else (a
-// FIFO, a socket, a device, a directory) is refused at once, without being
-// opened for reading. False when it cannot be opened or is refused.
+// Opens an existing, non-empty regular file for reading, letting others
+// read it too, as other readers do: where another program holds a lease on
+// it (as Samba takes for files its clients have open), it waits until the
+// holder gives way. Anything else (a FIFO, a socket, a device, a directory)
+// is refused at once, never waited for. False when it cannot be opened or is
+// refused.
 bool openFileForReading(const char* fileName, FileView* file);
 
 // Maps the `count` bytes from `offset` of the opened file read-only; they
@@ -30,7 +34,7 @@ bool openFileForReading(const char* fileName, FileView* file);
 // be mapped.
 //
 // Another program may shrink the file while it is mapped; reading a page
-// past its new end then raises SIGBUS (see page_fault_guard.h).
+// past its new end then faults (see page_fault_guard.h).
 bool mapFileRange(FileView* file, uint64_t offset, uint64_t count);
 
 // Copies `count` bytes from `offset` of the file into `destination`. False

@@ -1,13 +1,8 @@
 // Modal message boxes.
 #pragma once
 
-// Shows `text` in a modal box with the error icon, the title `caption` and
-// one OK button, and returns once the user has dismissed it. Where no box can
-// be shown (no display, no SDL2), the text goes to standard error instead.
-// The box lives in a process group of its own, which never outlives korvil:
-// it goes when a signal (SIGTERM, SIGHUP, SIGINT) ends korvil while it waits,
-// or when korvil is killed outright; and when the box's own process ends
-// first (dismissed, or killed), whatever it left goes with it and korvil
-// carries on, without writing the text again. The box's processes never
-// stop on the terminal.
+// Shows `text` in a modal box titled `caption` with one OK button, and
+// returns once the user has dismissed it. Where the system can show no box
+// (on Linux: no display, or no SDL2), the text goes to standard error
+// instead. korvil's end while the box is up takes the box with it.
 void showMessageBox(const char* caption, const char* text);

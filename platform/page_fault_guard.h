@@ -1,49 +1,30 @@
 // A guard for reading a mapped file that another program may shrink: the
-// pages past its new end vanish, and reading one raises SIGBUS, which would
-// end the process. While a guard is armed over a range of bytes, such a
-// fault inside the range resumes at the guard's sigsetjmp instead, with 1.
+// pages past its new end vanish, and reading one raises a fault that would
+// end the process. While a read runs under the guard, such a fault inside
+// the guarded range abandons the read instead, and the guard reports it.
 //
-//     PageFaultGuard guard;
-//     if (sigsetjmp(guard.resume, 1) != 0) {  // a page of the range vanished
-//         disarmPageFaultGuard(&guard);
-//         return failure;
+//     if (!readUnderPageFaultGuard(bytes, size, convertPixels, &conversion)) {
+//         ... a page of the range vanished: the read was abandoned ...
 //     }
-//     armPageFaultGuard(&guard, bytes, size);
-//     ... read bytes ...
-//     disarmPageFaultGuard(&guard);
 //
-// Between arming and disarming, the code must hold nothing that a jump out
-// of it would leak. The guarded range is taken from the start of its first
-// page, which the caller's mapping must hold.
+// The read is abandoned where it faulted, without unwinding: it must hold
+// nothing that stopping there would leak (no block of its own, no object
+// with a destructor), only what its caller owns. The guarded range is taken
+// from the start of its first page, which the caller's mapping must hold.
 //
-// Guards belong to the thread that arms them: each thread has its own, and a
-// fault resumes only at a guard of the thread that read the vanished page,
-// so loads in several threads at once are each guarded. A guard armed while
-// another of the same thread is armed stands in for it until disarmed.
-// While armed, SIGBUS is unblocked in the thread (a fault while it is
-// blocked would end the process whatever the handler).
+// Guards belong to the thread that runs the read: a fault is taken only by a
+// guard of the thread that read the vanished page, so reads in several
+// threads at once are each guarded. A read run under a guard while another
+// of the same thread runs is guarded by the inner one until it returns.
 //
-// The handler is installed at the first arming and stays. It takes only
-// faults the kernel raised for a read inside the range of the thread's armed
-// guard; any other SIGBUS (another fault, one sent with kill or sigqueue,
-// one while nothing is armed) goes on to the disposition that was there
-// before: its handler is called, or the process ends with SIGBUS as it would
-// have without this one (a fault always ends it, even where SIGBUS was
-// ignored; a sent SIGBUS is then ignored).
+// Every other fault (outside the range, in another thread, or while nothing
+// is guarded) goes on as it would without the guard, and ends the process
+// unless something else takes it.
 #pragma once
 
-#include <signal.h>
-
-#include <csetjmp>
 #include <cstdint>
 
-struct PageFaultGuard {
-    sigjmp_buf resume;
-    uintptr_t start;
-    uintptr_t end;
-    PageFaultGuard* enclosing;  // the thread's guard armed before this one, if any
-    sigset_t threadMask;        // the thread's signal mask before arming
-};
-
-void armPageFaultGuard(PageFaultGuard* guard, const void* start, uint64_t size);
-void disarmPageFaultGuard(PageFaultGuard* guard);
+// Runs `read(context)` under the guard over the `size` bytes from `start`.
+// True when it ran to its end; false when a page of the range vanished while
+// it read, and it was abandoned there.
+bool readUnderPageFaultGuard(const void* start, uint64_t size, void (*read)(void* context), void* context);

@@ -6,6 +6,7 @@
 #include "platform/page_fault_guard.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
@@ -45,6 +46,14 @@ bool makeShrunkMapping(ShrunkMapping* mapping, bool shrink) {
     return written && shrunk;
 }
 
+// Runs `read` under the guard over the `size` bytes from `start`: false when
+// a vanished page abandoned it.
+template <typename Read>
+bool readGuarded(const void* start, size_t size, Read read) {
+    return readUnderPageFaultGuard(
+        start, size, [](void* context) { (*static_cast<Read*>(context))(); }, &read);
+}
+
 void removeShrunkMapping(ShrunkMapping* mapping) {
     if (mapping->bytes != nullptr) munmap(mapping->bytes, 2 * mapping->pageBytes);
     if (!mapping->path.empty()) unlink(mapping->path.c_str());
@@ -67,8 +76,8 @@ struct Turns {
     }
 };
 
-// Two threads' guards armed at once, then disarmed in the order they were
-// armed (the other way round from nesting): a fault in one thread resumes
+// Two threads' guarded reads at once, the first to start ending first (the
+// other way round from nesting): a fault in one thread resumes
 // at that thread's guard, the other reads on undisturbed, and a later fault
 // there still resumes at its own guard.
 TEST(PageFaultGuard, TwoThreadsArmedAtOnceEachTakeOnlyTheirOwnFaults) {
@@ -80,40 +89,27 @@ TEST(PageFaultGuard, TwoThreadsArmedAtOnceEachTakeOnlyTheirOwnFaults) {
     unsigned bSum = 0;
 
     std::thread a([&] {
-        PageFaultGuard guard;
-        volatile bool resumed = false;
-        if (sigsetjmp(guard.resume, 1) != 0) {
-            resumed = true;
-        } else {
-            turns.waitFor(1);
-            armPageFaultGuard(&guard, mappingA.bytes, 2 * mappingA.pageBytes);
+        turns.waitFor(1);
+        aResumed = !readGuarded(mappingA.bytes, 2 * mappingA.pageBytes, [&] {
             turns.finish(1);
             turns.waitFor(3);
             (void)*mappingA.second();  // vanished
-        }
-        disarmPageFaultGuard(&guard);
-        aResumed = resumed;
+        });
         turns.finish(3);
     });
     std::thread b([&] {
-        PageFaultGuard guard;
-        volatile bool resumed = false;
-        volatile unsigned sum = 0;
-        if (sigsetjmp(guard.resume, 1) != 0) {
-            resumed = true;
-        } else {
-            turns.waitFor(2);
-            armPageFaultGuard(&guard, mappingB.bytes, 2 * mappingB.pageBytes);
+        turns.waitFor(2);
+        bResumed = !readGuarded(mappingB.bytes, 2 * mappingB.pageBytes, [&] {
             turns.finish(2);
             turns.waitFor(4);
-            // Thread A has faulted and disarmed meanwhile; both pages are here.
-            for (size_t i = 0; i < 2 * mappingB.pageBytes; ++i) sum = sum + mappingB.first()[i];
+            // Thread A has faulted and left its guard meanwhile; both pages
+            // are here.
+            unsigned sum = 0;
+            for (size_t i = 0; i < 2 * mappingB.pageBytes; ++i) sum += mappingB.first()[i];
             bSum = sum;
             EXPECT_EQ(truncate(mappingB.path.c_str(), 0), 0);
             (void)*mappingB.second();  // vanished now
-        }
-        disarmPageFaultGuard(&guard);
-        bResumed = resumed;
+        });
         turns.finish(4);
     });
     a.join();
@@ -190,12 +186,11 @@ void queueToThisThread(int code, const volatile void* address) {
         // Armed in A, armed in B, disarmed in A, disarmed in B.
         Turns turns;
         auto armedInTurn = [&](int armTurn, int disarmTurn) {
-            PageFaultGuard guard;
             turns.waitFor(armTurn);
-            armPageFaultGuard(&guard, guarded.bytes, 2 * guarded.pageBytes);
-            turns.finish(armTurn);
-            turns.waitFor(disarmTurn);
-            disarmPageFaultGuard(&guard);
+            readGuarded(guarded.bytes, 2 * guarded.pageBytes, [&] {
+                turns.finish(armTurn);
+                turns.waitFor(disarmTurn);
+            });
             turns.finish(disarmTurn);
         };
         std::thread a(armedInTurn, 1, 3), b(armedInTurn, 2, 4);
@@ -205,34 +200,33 @@ void queueToThisThread(int code, const volatile void* address) {
         _exit(carriedOn);
     }
 
-    PageFaultGuard guard;
-    if (sigsetjmp(guard.resume, 1) != 0) _exit(resumedAtGuard);
-    armPageFaultGuard(&guard, guarded.bytes, 2 * guarded.pageBytes);
-    expectedAddress = nullptr;
-    switch (happening) {
-        case Happening::faultOutsideArmedRange:
-            expectedCode = BUS_ADRERR;
-            expectedAddress = other.second();
-            (void)*other.second();
-            break;
-        case Happening::killWhileArmed:
-            expectedCode = SI_USER;
-            kill(getpid(), SIGBUS);
-            break;
-        case Happening::threadKillWhileArmed:
-            expectedCode = SI_TKILL;
-            syscall(SYS_tgkill, getpid(), gettid(), SIGBUS);
-            break;
-        case Happening::queuedWithAddressInRange:
-            expectedCode = SI_QUEUE;
-            expectedAddress = guarded.second();
-            queueToThisThread(SI_QUEUE, guarded.second());
-            break;
-        case Happening::faultAfterOverlappingPairs: break;
-    }
     unsigned sum = 0;
-    for (size_t i = 0; i < 2 * guarded.pageBytes; ++i) sum += guarded.first()[i];
-    disarmPageFaultGuard(&guard);
+    bool readToTheEnd = readGuarded(guarded.bytes, 2 * guarded.pageBytes, [&] {
+        expectedAddress = nullptr;
+        switch (happening) {
+            case Happening::faultOutsideArmedRange:
+                expectedCode = BUS_ADRERR;
+                expectedAddress = other.second();
+                (void)*other.second();
+                break;
+            case Happening::killWhileArmed:
+                expectedCode = SI_USER;
+                kill(getpid(), SIGBUS);
+                break;
+            case Happening::threadKillWhileArmed:
+                expectedCode = SI_TKILL;
+                syscall(SYS_tgkill, getpid(), gettid(), SIGBUS);
+                break;
+            case Happening::queuedWithAddressInRange:
+                expectedCode = SI_QUEUE;
+                expectedAddress = guarded.second();
+                queueToThisThread(SI_QUEUE, guarded.second());
+                break;
+            case Happening::faultAfterOverlappingPairs: break;
+        }
+        for (size_t i = 0; i < 2 * guarded.pageBytes; ++i) sum += guarded.first()[i];
+    });
+    if (!readToTheEnd) _exit(resumedAtGuard);
     _exit(sum == 0x5au * 2 * guarded.pageBytes ? carriedOn : 1);
 }
 

@@ -1,3 +1,6 @@
+// Files on POSIX systems: found without being opened, opened for reading
+// only when regular, and mapped with mmap.
+
 #include "platform/file_view.h"
 
 #include <fcntl.h>
@@ -12,6 +15,8 @@
 #include "platform/test_seams.h"
 
 namespace {
+
+int descriptorOf(const FileView* file) { return static_cast<int>(file->file); }
 
 bool isNonEmptyRegularFile(const struct stat* status) { return S_ISREG(status->st_mode) && status->st_size > 0; }
 
@@ -52,7 +57,7 @@ bool openFileForReading(const char* fileName, FileView* file) {
         close(descriptor);
         return false;
     }
-    file->descriptor = descriptor;
+    file->file = descriptor;
     file->size = static_cast<uint64_t>(opened.st_size);
     return true;
 }
@@ -63,12 +68,12 @@ bool mapFileRange(FileView* file, uint64_t offset, uint64_t count) {
     const uint64_t mappingOffset = offset / pageBytes * pageBytes;
     const uint64_t mappingSize = offset - mappingOffset + count;
     if (count == 0 || offset + count > file->size || mappingSize > SIZE_MAX) return false;
-    void* mapping = mmap(nullptr, static_cast<size_t>(mappingSize), PROT_READ, MAP_PRIVATE, file->descriptor,
+    void* mapping = mmap(nullptr, static_cast<size_t>(mappingSize), PROT_READ, MAP_PRIVATE, descriptorOf(file),
                          static_cast<off_t>(mappingOffset));
     if (mapping == MAP_FAILED) return false;
     madvise(mapping, static_cast<size_t>(mappingSize), MADV_SEQUENTIAL);
-    file->mapping = mapping;
-    file->mappingSize = static_cast<size_t>(mappingSize);
+    file->view = mapping;
+    file->viewSize = static_cast<size_t>(mappingSize);
     file->bytes = static_cast<const uint8_t*>(mapping) + (offset - mappingOffset);
     file->mappedEnd = offset + count;
     return true;
@@ -77,7 +82,7 @@ bool mapFileRange(FileView* file, uint64_t offset, uint64_t count) {
 bool readFileBytes(const FileView* file, uint64_t offset, void* destination, size_t count) {
     uint8_t* bytes = static_cast<uint8_t*>(destination);
     while (count > 0) {
-        ssize_t got = pread(file->descriptor, bytes, count, static_cast<off_t>(offset));
+        ssize_t got = pread(descriptorOf(file), bytes, count, static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return false;
         bytes += got;
@@ -89,21 +94,21 @@ bool readFileBytes(const FileView* file, uint64_t offset, void* destination, siz
 
 bool fileStillHoldsMappedRange(const FileView* file) {
     struct stat status;
-    return fstat(file->descriptor, &status) == 0 && static_cast<uint64_t>(status.st_size) >= file->mappedEnd;
+    return fstat(descriptorOf(file), &status) == 0 && static_cast<uint64_t>(status.st_size) >= file->mappedEnd;
 }
 
 void unmapFile(FileView* file) {
-    if (file->mapping == nullptr) return;
-    munmap(file->mapping, file->mappingSize);
-    file->mapping = nullptr;
-    file->mappingSize = 0;
+    if (file->view == nullptr) return;
+    munmap(file->view, file->viewSize);
+    file->view = nullptr;
+    file->viewSize = 0;
     file->bytes = nullptr;
     file->mappedEnd = 0;
 }
 
 void closeFile(FileView* file) {
-    if (file->descriptor < 0) return;
-    close(file->descriptor);
-    file->descriptor = -1;
+    if (file->file < 0) return;
+    close(descriptorOf(file));
+    file->file = -1;
     file->size = 0;
 }

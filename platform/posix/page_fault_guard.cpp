@@ -1,11 +1,35 @@
+// The page-fault guard on POSIX systems: reading a page of a mapped file
+// past its new end raises SIGBUS. While a read is guarded, SIGBUS is
+// unblocked in the thread (a fault while it is blocked would end the process
+// whatever the handler), and a fault inside the range resumes at the guard's
+// sigsetjmp.
+//
+// The handler is installed at the first guarded read and stays. It takes
+// only faults the kernel raised for a read inside the range of the thread's
+// guard; any other SIGBUS (another fault, one sent with kill or sigqueue,
+// one while nothing is guarded) goes on to the disposition that was there
+// before: its handler is called, or the process ends with SIGBUS as it would
+// have without this one (a fault always ends it, even where SIGBUS was
+// ignored; a sent SIGBUS is then ignored).
+
 #include "platform/page_fault_guard.h"
 
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csetjmp>
 
 namespace {
+
+struct PageFaultGuard {
+    sigjmp_buf resume;
+    uintptr_t start;
+    uintptr_t end;
+    PageFaultGuard* enclosing;  // the thread's guard armed before this one, if any
+    sigset_t threadMask;        // the thread's signal mask before arming
+};
 
 // The thread's armed guard. The handler runs in the thread that faulted and
 // reads only that thread's own; initial-exec storage is reached without any
@@ -82,8 +106,6 @@ void installHandler() {
     sigaction(SIGBUS, &action, nullptr);
 }
 
-}  // namespace
-
 void armPageFaultGuard(PageFaultGuard* guard, const void* start, uint64_t size) {
     pthread_once(&handlerInstalled, installHandler);
     // From the start of the range's first page: some kernels (s390x) give
@@ -108,4 +130,18 @@ void disarmPageFaultGuard(PageFaultGuard* guard) {
     armedGuard = guard->enclosing;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     pthread_sigmask(SIG_SETMASK, &guard->threadMask, nullptr);
+}
+
+}  // namespace
+
+bool readUnderPageFaultGuard(const void* start, uint64_t size, void (*read)(void* context), void* context) {
+    PageFaultGuard guard;
+    if (sigsetjmp(guard.resume, 1) != 0) {  // a page of the range vanished
+        disarmPageFaultGuard(&guard);
+        return false;
+    }
+    armPageFaultGuard(&guard, start, size);
+    read(context);
+    disarmPageFaultGuard(&guard);
+    return true;
 }

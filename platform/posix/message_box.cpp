@@ -1,3 +1,13 @@
+// Message boxes on Linux and other POSIX systems, drawn by SDL2 in a
+// process of korvil's own, with the error icon.
+//
+// The box lives in a process group of its own, which never outlives korvil:
+// it goes when a signal (SIGTERM, SIGHUP, SIGINT) ends korvil while it waits,
+// or when korvil is killed outright; and when the box's own process ends
+// first (dismissed, or killed), whatever it left goes with it and korvil
+// carries on, without writing the text again. The box's processes never
+// stop on the terminal.
+
 #include "platform/message_box.h"
 
 #include <dlfcn.h>
