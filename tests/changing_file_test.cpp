@@ -23,7 +23,7 @@ using NotAFile = LoaderTest;
 
 TEST_F(NotAFile, GivesTheOpenFailureTextAtOnce) {
     const std::string openFailure = "Failed to open DIB file " + path + ".\n";
-    const int descriptorsBefore = countEntries("/proc/self/fd");
+    const int descriptorsBefore = countOpenFiles();
     const char* const kinds[] = {"FIFO without a writer", "socket", "directory", "character device"};
     for (const char* kind : kinds) {
         std::string name = kind;
@@ -54,7 +54,7 @@ TEST_F(NotAFile, GivesTheOpenFailureTextAtOnce) {
         } else {
             unlink(path.c_str());
         }
-        EXPECT_EQ(countEntries("/proc/self/fd"), descriptorsBefore) << kind;
+        EXPECT_EQ(countOpenFiles(), descriptorsBefore) << kind;
     }
 }
 
@@ -160,7 +160,7 @@ TEST_F(ChangingFile, YieldsATextOrAPictureOfTheFilesBytesAndLeavesNothingBehind)
         {"pixels rewritten white before they are converted", picture24, LoadStep::pixelsAboutToBeConverted, -1,
          headersEnd, white, nullptr},
     };
-    const int descriptorsBefore = countEntries("/proc/self/fd");
+    const int descriptorsBefore = countOpenFiles();
     loadStepReached = changeFileAtItsStep;
     pendingPath = path;
     for (const FileChange& change : changes) {
@@ -190,7 +190,7 @@ TEST_F(ChangingFile, YieldsATextOrAPictureOfTheFilesBytesAndLeavesNothingBehind)
                 }
             }
         }
-        EXPECT_EQ(countEntries("/proc/self/fd"), descriptorsBefore) << change.name;
+        EXPECT_EQ(countOpenFiles(), descriptorsBefore) << change.name;
         EXPECT_EQ(countMappingsOf(path), 0) << change.name;
     }
     loadStepReached = nullptr;

@@ -120,7 +120,7 @@ TEST_F(ConcurrentLoads, AFileCutShortInOneThreadEndsOnlyThatLoad) {
     };
     messageBoxRecorder = recordThreadText;
     loadStepReached = cutThenMeet;
-    const int descriptorsBefore = countEntries("/proc/self/fd");
+    const int descriptorsBefore = countOpenFiles();
     for (const auto& kind : kinds) {
         ASSERT_TRUE(writeBytes(path, kind.file));
         LoadOutcome whole = loadFile();
@@ -153,7 +153,7 @@ TEST_F(ConcurrentLoads, AFileCutShortInOneThreadEndsOnlyThatLoad) {
         }
     }
     loadStepReached = nullptr;
-    EXPECT_EQ(countEntries("/proc/self/fd"), descriptorsBefore);
+    EXPECT_EQ(countOpenFiles(), descriptorsBefore);
 }
 
 // A parent's blocked SIGBUS survives exec, and a thread may block it too:

@@ -29,14 +29,14 @@ TEST_F(FaultInjection, EachAcquisitionFailingGivesItsTextAndLeavesNothingBehind)
         {"output pixels", "Out of memory."},
         {"record", "Out of memory."},
     };
-    const int descriptorsBefore = countEntries("/proc/self/fd");
+    const int descriptorsBefore = countOpenFiles();
     int number = 1;
     for (const auto& acquisition : acquisitions) {
         failingAcquisitionCountdown = number++;
         LoadOutcome outcome = loadFile();
         EXPECT_FALSE(outcome.loaded) << acquisition.acquisition;
         EXPECT_EQ(outcome.texts, std::vector<std::string>{acquisition.text}) << acquisition.acquisition;
-        EXPECT_EQ(countEntries("/proc/self/fd"), descriptorsBefore) << acquisition.acquisition;
+        EXPECT_EQ(countOpenFiles(), descriptorsBefore) << acquisition.acquisition;
         EXPECT_EQ(countMappingsOf(path), 0) << acquisition.acquisition;
     }
 

@@ -37,7 +37,7 @@ TEST_F(LeasedFile, OpensOnceTheLeaseHolderGivesWay) {
     dib.height = 1;
     dib.pixels = packRows({{0x102030, 0x405060}}, 24);
     ASSERT_TRUE(writeBytes(path, buildBmp(dib)));
-    const int descriptorsBefore = countEntries("/proc/self/fd");
+    const int descriptorsBefore = countOpenFiles();
 
     int ready[2], releasing[2];
     ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
@@ -65,7 +65,7 @@ TEST_F(LeasedFile, OpensOnceTheLeaseHolderGivesWay) {
     ASSERT_TRUE(outcome.loaded);
     EXPECT_TRUE(outcome.texts.empty());
     EXPECT_EQ(outcome.colors, (std::vector<uint32_t>{0x102030, 0x405060}));
-    EXPECT_EQ(countEntries("/proc/self/fd"), descriptorsBefore);
+    EXPECT_EQ(countOpenFiles(), descriptorsBefore);
 }
 
 }  // namespace

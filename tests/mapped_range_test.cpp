@@ -3,33 +3,14 @@
 // takes little address space; the pixels still come whole from anywhere in
 // the file.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/test_seams.h"
 #include "tests/support/load_fixture.h"
 
 namespace {
-
-// The bytes of the mappings of the file at `path`.
-uint64_t mappedBytesOf(const std::string& path) {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    uint64_t bytes = 0;
-    while (std::getline(maps, line)) {
-        if (line.find(path) == std::string::npos) continue;
-        std::istringstream range(line);
-        uint64_t start = 0, end = 0;
-        char dash;
-        range >> std::hex >> start >> dash >> end;
-        bytes += end - start;
-    }
-    return bytes;
-}
 
 std::string mappedPath;
 uint64_t mappedWhileConverting = 0;
@@ -84,7 +65,9 @@ TEST_F(MappedRange, ASmallPictureAtTheStartOfAnEightGigabyteFileMapsLittle) {
         LoadOutcome small = loadFile();
         ASSERT_TRUE(small.loaded) << kind.name;
 
-        ASSERT_EQ(truncate(path.c_str(), off_t{8} << 30), 0);
+        std::error_code grown;
+        std::filesystem::resize_file(path, uint64_t{8} << 30, grown);
+        ASSERT_FALSE(grown) << grown.message();
         loadStepReached = measureMapping;
         mappedWhileConverting = 0;
         LoadOutcome huge = loadFile();
@@ -107,11 +90,11 @@ TEST_F(MappedRange, PixelsFarIntoTheFileOffAPageBoundaryLoadWhole) {
         file.resize(file.size() - pixels.size());
         file = withField(file, pixelOffsetField, pixelOffset);
         ASSERT_TRUE(writeBytes(path, file));
-        FILE* stream = fopen(path.c_str(), "r+b");
-        ASSERT_NE(stream, nullptr);
-        ASSERT_EQ(fseeko(stream, pixelOffset, SEEK_SET), 0);
-        ASSERT_EQ(fwrite(pixels.data(), 1, pixels.size(), stream), pixels.size());
-        ASSERT_EQ(fclose(stream), 0);
+        std::fstream stream(path, std::ios::in | std::ios::out | std::ios::binary);
+        stream.seekp(std::streamoff{pixelOffset});
+        stream.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+        stream.close();
+        ASSERT_TRUE(stream.good());
 
         LoadOutcome far = loadFile();
         ASSERT_TRUE(far.loaded) << (runLength ? "run-length" : "24 bits");

@@ -2,17 +2,17 @@
 // texts it would show instead of showing them.
 #pragma once
 
-#include <dirent.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "dib/dib.h"
 #include "platform/test_seams.h"
+#include "tests/support/left_behind.h"
 #include "tests/support/test_pictures.h"
 
 struct ShownText {
@@ -37,23 +37,16 @@ inline std::vector<uint32_t> pixelColors(const RgbImage* image) {
     return colors;
 }
 
-// What a load may leave behind, besides heap blocks (the leak checker's):
-// entries of `directory` (such as /proc/self/fd, the open descriptors), and
-// mappings of the file at `path`.
-inline int countEntries(const char* directory) {
-    DIR* listing = opendir(directory);
-    int count = 0;
-    while (readdir(listing) != nullptr) ++count;
-    closedir(listing);
-    return count;
-}
-
-inline int countMappingsOf(const std::string& path) {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    int count = 0;
-    while (std::getline(maps, line)) count += line.find(path) != std::string::npos;
-    return count;
+// A new empty folder in the system's folder for temporary files.
+inline std::string makeTemporaryFolder() {
+    std::random_device entropy;
+    std::error_code error;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / ("korvil-test-" + std::to_string(entropy()));
+        if (std::filesystem::create_directory(folder, error)) return folder.string();
+    }
+    return std::string();
 }
 
 struct LoadOutcome {
@@ -68,10 +61,9 @@ struct LoadOutcome {
 class LoaderTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        char pattern[] = "/tmp/korvil-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        path = directory + "/KORVIL.BMP";
+        directory = makeTemporaryFolder();
+        ASSERT_FALSE(directory.empty());
+        path = (std::filesystem::path(directory) / "KORVIL.BMP").string();
         shownTexts().clear();
         messageBoxRecorder = recordShownText;
         errorPopupsEnabled = 1;
@@ -79,8 +71,9 @@ class LoaderTest : public ::testing::Test {
     void TearDown() override {
         messageBoxRecorder = nullptr;
         errorPopupsEnabled = 1;
-        unlink(path.c_str());
-        rmdir(directory.c_str());
+        std::error_code error;
+        std::filesystem::remove(path, error);
+        std::filesystem::remove(directory, error);
     }
 
     LoadOutcome loadFile() {

@@ -1,0 +1,106 @@
+// The page-fault guard on Windows: a page of the guarded range that can no
+// longer be read abandons the read, in the thread that read it, as often as
+// it happens; any other fault still ends the process.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <thread>
+
+#include "platform/page_fault_guard.h"
+
+namespace {
+
+// Two pages, the second of which can no longer be read, as a page of a
+// mapped file that was cut short.
+struct VanishedPage {
+    uint8_t* bytes = nullptr;
+    size_t pageBytes = 0;
+    const volatile uint8_t* first() const { return bytes; }
+    const volatile uint8_t* second() const { return bytes + pageBytes; }
+};
+
+VanishedPage makeVanishedPage() {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    VanishedPage pages;
+    pages.pageBytes = system.dwPageSize;
+    pages.bytes = static_cast<uint8_t*>(VirtualAlloc(nullptr, 2 * pages.pageBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    if (pages.bytes == nullptr) return pages;
+    for (size_t i = 0; i < 2 * pages.pageBytes; ++i) pages.bytes[i] = 0x5a;
+    DWORD before;
+    VirtualProtect(pages.bytes + pages.pageBytes, pages.pageBytes, PAGE_NOACCESS, &before);
+    return pages;
+}
+
+template <typename Read>
+bool readGuarded(const void* start, size_t size, Read read) {
+    return readUnderPageFaultGuard(
+        start, size, [](void* context) { (*static_cast<Read*>(context))(); }, &read);
+}
+
+TEST(WindowsPageFaultGuard, AVanishedPageAbandonsTheReadEachTimeAndInEachThread) {
+    VanishedPage pages = makeVanishedPage();
+    ASSERT_NE(pages.bytes, nullptr);
+    const size_t size = 2 * pages.pageBytes;
+    unsigned sum = 0;
+    EXPECT_TRUE(readGuarded(pages.bytes, pages.pageBytes, [&] {
+        for (size_t i = 0; i < pages.pageBytes; ++i) sum += pages.first()[i];
+    }));
+    EXPECT_EQ(sum, 0x5au * pages.pageBytes);
+    // Again and again in one thread: each guard is left behind once its read
+    // is abandoned, and the next fault finds the next one.
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_FALSE(readGuarded(pages.bytes, size, [&] { (void)*pages.second(); })) << round;
+    }
+    // A guard inside another: the inner one takes the fault; the outer read
+    // goes on.
+    bool innerCompleted = true;
+    EXPECT_TRUE(readGuarded(pages.bytes, size, [&] {
+        innerCompleted = readGuarded(pages.bytes, size, [&] { (void)*pages.second(); });
+    }));
+    EXPECT_FALSE(innerCompleted);
+    // In another thread, as in this one.
+    bool otherCompleted = true;
+    std::thread other([&] { otherCompleted = readGuarded(pages.bytes, size, [&] { (void)*pages.second(); }); });
+    other.join();
+    EXPECT_FALSE(otherCompleted);
+    VirtualFree(pages.bytes, 0, MEM_RELEASE);
+}
+
+// What a death test's process does.
+enum class StrayFault { outsideTheRange, withNothingGuarded, inAnotherThreadWhileGuarded, nullRead };
+
+void readStrayly(StrayFault fault) {
+    VanishedPage pages = makeVanishedPage();
+    switch (fault) {
+        case StrayFault::outsideTheRange:
+            readGuarded(pages.bytes, pages.pageBytes, [&] { (void)*pages.second(); });
+            break;
+        case StrayFault::withNothingGuarded: (void)*pages.second(); break;
+        case StrayFault::inAnotherThreadWhileGuarded:
+            readGuarded(pages.bytes, 2 * pages.pageBytes, [&] {
+                std::thread other([&] { (void)*pages.second(); });
+                other.join();
+            });
+            break;
+        case StrayFault::nullRead:
+            readGuarded(pages.bytes, 2 * pages.pageBytes, [] { (void)*static_cast<const volatile uint8_t*>(nullptr); });
+            break;
+    }
+    ExitProcess(0);
+}
+
+bool crashed(int status) { return static_cast<DWORD>(status) == EXCEPTION_ACCESS_VIOLATION; }
+
+TEST(WindowsPageFaultGuard, EveryOtherFaultEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(readStrayly(StrayFault::outsideTheRange), crashed, "");
+    EXPECT_EXIT(readStrayly(StrayFault::withNothingGuarded), crashed, "");
+    EXPECT_EXIT(readStrayly(StrayFault::inAnotherThreadWhileGuarded), crashed, "");
+    EXPECT_EXIT(readStrayly(StrayFault::nullRead), crashed, "");
+}
+
+}  // namespace
