@@ -1,0 +1,187 @@
+// korvil.exe, the Windows build, under Wine in a private X server: its
+// window shows what the Linux build's shows, pixel for pixel; its boxes
+// come one at a time, with the texts the Linux build shows, before its
+// window. The Windows build's tree (scripts/build-windows) is
+// KORVIL_WINDOWS_TREE; Wine runs there through tests/windows/wine-run.
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/viewer_fixture.h"
+
+namespace {
+
+const std::string windowsTree = KORVIL_WINDOWS_TREE;
+const std::string winePrefixOption = "--prefix=" + windowsTree + "/wine-prefix";
+
+Bytes fileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Wine draws a window's frame itself, inside the top-level X window, and
+// the client area, where OpenGL draws, in a child of it: the largest one.
+bool findClientArea(Display* connection, Window topLevel, Window* client, XWindowAttributes* geometry) {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(connection, topLevel, &root, &parent, &children, &count)) return false;
+    long largest = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(connection, children[i], &attributes)) continue;
+        if (long{attributes.width} * attributes.height > largest) {
+            largest = long{attributes.width} * attributes.height;
+            *client = children[i];
+            *geometry = attributes;
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return largest > 0;
+}
+
+class WindowsViewerTest : public ViewerTest {
+   protected:
+    void TearDown() override {
+        ViewerTest::TearDown();
+        // Wine's server and its services go with the test's display.
+        runTool({WINE_SERVER_PROGRAM, "-k"}, "");
+    }
+
+    // Starts `program` (korvil.exe) under Wine in the test's folder, with
+    // `pictureFile` as KORVIL.BMP, or none when it is empty.
+    void startWindowsViewer(const Bytes& pictureFile, const std::string& program) {
+        setenv("WINEPREFIX", (windowsTree + "/wine-prefix").c_str(), 1);
+        if (!pictureFile.empty()) ASSERT_TRUE(writeBytes(folder_ + "/KORVIL.BMP", pictureFile));
+        ChildSetup setup;
+        setup.arguments = {WINE_RUN_PROGRAM, winePrefixOption, program};
+        setup.workingDirectory = folder_;
+        setup.display = display_.name;
+        setup.outputFile = folder_ + "/korvil.log";
+        viewer_ = startChild(setup);
+        ASSERT_GT(viewer_.pid, 0) << "wine did not start";
+    }
+
+    // The number of "Error" boxes up and the text of the first, read by a
+    // Windows program under the same Wine; empty when none came.
+    std::string errorBoxes() {
+        ChildSetup setup;
+        setup.arguments = {WINE_RUN_PROGRAM, winePrefixOption, windowsTree + "/tests/read_box_text.exe"};
+        setup.display = display_.name;
+        setup.outputFile = folder_ + "/boxes.txt";
+        ChildProcess reader = startChild(setup);
+        waitUntil([&] { return !isRunning(&reader); });
+        stopChild(&reader);
+        std::ifstream boxes(setup.outputFile);
+        return std::string(std::istreambuf_iterator<char>(boxes), std::istreambuf_iterator<char>());
+    }
+
+    // Presses Return in the box titled "Error" and waits until it has gone.
+    bool dismissErrorBox() {
+        TopLevelWindow box;
+        if (!findWindow(display_.connection, "Error", true, &box)) return false;
+        if (!runTool({XDOTOOL_PROGRAM, "key", "--window", std::to_string(box.id), "Return"}, display_.name)) {
+            return false;
+        }
+        return waitUntil([&] { return !findWindow(display_.connection, "Error", true, &box); });
+    }
+
+    // Waits for korvil.exe's window and its client area, 600 x 400.
+    void waitForClientArea(Window* client) {
+        TopLevelWindow window;
+        ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
+        XWindowAttributes geometry;
+        ASSERT_TRUE(waitUntil([&] { return findClientArea(display_.connection, window.id, client, &geometry); }));
+        EXPECT_EQ(geometry.width, 600);
+        EXPECT_EQ(geometry.height, 400);
+        // freeglut on Windows places the outer frame at (50, 50).
+        EXPECT_EQ(window.x, 50);
+        EXPECT_EQ(window.y, 50);
+    }
+
+    // The frame the Linux build shows for `pictureFile`.
+    Frame linuxFrame(const Bytes& pictureFile) {
+        startViewer(pictureFile);
+        TopLevelWindow window;
+        Frame frame;
+        EXPECT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
+        // Read once it has painted: the picture's corner pixel is not black.
+        waitUntil([&] { return grabWindow(display_.connection, window.id, &frame) && frame.at(121, 400 - 81) != 0; });
+        stopChild(&viewer_);
+        std::filesystem::remove(folder_ + "/KORVIL.BMP");
+        return frame;
+    }
+};
+
+TEST_F(WindowsViewerTest, TheSamplePictureShowsAsTheLinuxBuildShowsIt) {
+    const Bytes sample = fileBytes(KORVIL_SAMPLE_PICTURE);
+    ASSERT_FALSE(sample.empty());
+    const Frame expected = linuxFrame(sample);
+    ASSERT_EQ(expected.width, 600);
+
+    // korvil.exe as built, and as a Windows user unpacks it from the zip.
+    for (const std::string& program : {windowsTree + "/korvil.exe", windowsTree + "/unpacked-zip/korvil.exe"}) {
+        startWindowsViewer(sample, program);
+        Window client;
+        waitForClientArea(&client);
+        EXPECT_EQ(waitForFrame(client, expected), "") << program;
+        EXPECT_EQ(viewerOutput(), "") << "korvil.exe wrote to its console";
+        stopChild(&viewer_);
+        runTool({WINE_SERVER_PROGRAM, "-k"}, "");
+    }
+}
+
+TEST_F(WindowsViewerTest, MissingPictureShowsOneErrorBoxBeforeTheWindow) {
+    startWindowsViewer({}, windowsTree + "/korvil.exe");
+    EXPECT_EQ(errorBoxes(), "1\nFailed to open DIB file KORVIL.BMP.\n");
+    TopLevelWindow korvil;
+    EXPECT_FALSE(findWindow(display_.connection, "KORVIL", false, &korvil)) << "the window opened before the box";
+    ASSERT_TRUE(dismissErrorBox());
+
+    Window client;
+    waitForClientArea(&client);
+    EXPECT_EQ(waitForFrame(client, expectedFrame({}, 600, 400, 0, 0)), "");
+    EXPECT_TRUE(isRunning(&viewer_));
+    EXPECT_EQ(viewerOutput(), "") << "korvil.exe wrote to its console";
+}
+
+// Whether process `pid` maps the file at `path`.
+bool maps(pid_t pid, const std::string& path) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find(path) != std::string::npos) return true;
+    }
+    return false;
+}
+
+TEST_F(WindowsViewerTest, AFileCutShortDuringTheLoadShowsTheConversionErrorBox) {
+    // 18,000 x 18,000 pixels of 8 bits, whose conversion takes long enough
+    // to be caught at: the file sparse, its pixels zeros.
+    DibContents huge = uncompressedPicture(18000, 18000, 8, {}, {0x102030}, 1);
+    Bytes headers = buildBmp(huge);
+    ASSERT_TRUE(writeBytes(folder_ + "/KORVIL.BMP", headers));
+    const std::string path = std::filesystem::canonical(folder_ + "/KORVIL.BMP").string();
+    std::filesystem::resize_file(path, headers.size() + uint64_t{18000} * 18000);
+
+    // Wine's loader becomes korvil.exe's process: once it maps the file, its
+    // pixels are being read; they are cut short right then.
+    startWindowsViewer({}, windowsTree + "/korvil.exe");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!maps(viewer_.pid, path) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(maps(viewer_.pid, path)) << "korvil.exe never mapped its file";
+    std::filesystem::resize_file(path, 4096);
+    EXPECT_EQ(errorBoxes(), "1\nImage file conversion error.");
+    ASSERT_TRUE(dismissErrorBox());
+    Window client;
+    waitForClientArea(&client);
+    EXPECT_EQ(waitForFrame(client, expectedFrame({}, 600, 400, 0, 0)), "");
+}
+
+}  // namespace
