@@ -11,3 +11,8 @@
 // carries on, without writing the text again. The box's processes never
 // stop on the terminal.
 void showMessageBox(const char* caption, const char* text);
+
+// The display the boxes go to, named as GLUT's -display option names one: the
+// display korvil's window will open on (prepareProcessStart sets it from the
+// command line). Null or empty, as at start: the default one.
+extern const char* messageBoxDisplay;
