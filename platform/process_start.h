@@ -6,8 +6,8 @@
 // they are (GLUT gets them all). Makes sure that:
 // - korvil's standard input, output and error are open, so that nothing it
 //   or a library opens later is taken for one of them;
-// - the signals korvil relies on reach it (process_signals.h), and writing
-//   to an output nobody reads any more never ends it;
+// - the signals korvil relies on reach it, and writing to an output nobody
+//   reads any more never ends it;
 // - a message box shown before the window opens goes to the display the
 //   window will open on: the one GLUT's -display option names, else the
 //   default one.

@@ -68,7 +68,8 @@ TEST_P(ProcessStartTest, BoxesGoToTheDisplayGlutWillOpen) {
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, ProcessStartTest,
     ::testing::Values(DisplayCase{"NoArguments", {}, nullptr}, DisplayCase{"Named", {"-display", ":2"}, ":2"},
-                      DisplayCase{"AmongOtherOptions", {"-geometry", "10x10", "-display", "host:1.0", "-sync"}, "host:1.0"},
+                      DisplayCase{
+                          "AmongOtherOptions", {"-geometry", "10x10", "-display", "host:1.0", "-sync"}, "host:1.0"},
                       DisplayCase{"LastOneCounts", {"-display", ":2", "-display", ":3"}, ":3"},
                       DisplayCase{"WithoutAValue", {"-display"}, nullptr},
                       DisplayCase{"AValueThatLooksLikeTheOption", {"-display", "-display"}, "-display"},

@@ -114,16 +114,17 @@ TEST_P(ClosedDescriptorsTest, ShowsItsBoxAndWindowAsWithThemOpen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Starts, ClosedDescriptorsTest,
-    ::testing::Values(ClosedDescriptors{"InputWithPicture", "0<&-", true},
-                      ClosedDescriptors{"OutputWithPicture", "1>&-", true},
-                      ClosedDescriptors{"ErrorWithPicture", "2>&-", true},
-                      ClosedDescriptors{"AllThreeWithPicture", "0<&- 1>&- 2>&-", true},
-                      ClosedDescriptors{"InputWithoutPicture", "0<&-", false},
-                      ClosedDescriptors{"ErrorWithoutPicture", "2>&-", false},
-                      ClosedDescriptors{"AllThreeWithoutPicture", "0<&- 1>&- 2>&-", false}),
-    [](const ::testing::TestParamInfo<ClosedDescriptors>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Starts, ClosedDescriptorsTest,
+                         ::testing::Values(ClosedDescriptors{"InputWithPicture", "0<&-", true},
+                                           ClosedDescriptors{"OutputWithPicture", "1>&-", true},
+                                           ClosedDescriptors{"ErrorWithPicture", "2>&-", true},
+                                           ClosedDescriptors{"AllThreeWithPicture", "0<&- 1>&- 2>&-", true},
+                                           ClosedDescriptors{"InputWithoutPicture", "0<&-", false},
+                                           ClosedDescriptors{"ErrorWithoutPicture", "2>&-", false},
+                                           ClosedDescriptors{"AllThreeWithoutPicture", "0<&- 1>&- 2>&-", false}),
+                         [](const ::testing::TestParamInfo<ClosedDescriptors>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // With no display, the text goes to standard error: a pipe whose reader has
 // gone fails the write, and korvil goes on as it does with a reader, to
@@ -135,7 +136,8 @@ TEST_F(HostileParentTest, TextToAPipeWithoutReaderDoesNotEndKorvil) {
     ChildSetup setup;
     setup.inheritedDescriptor = pipeEnds[1];
     std::string pipeEnd = std::to_string(pipeEnds[1]);
-    setup.arguments = {"/bin/sh", "-c", "unset DISPLAY WAYLAND_DISPLAY; exec \"$0\" 2>&" + pipeEnd + " " + pipeEnd + ">&-"};
+    setup.arguments = {"/bin/sh", "-c",
+                       "unset DISPLAY WAYLAND_DISPLAY; exec \"$0\" 2>&" + pipeEnd + " " + pipeEnd + ">&-"};
     startViewer({}, setup);
     close(pipeEnds[1]);
     int status = 0;
