@@ -1,7 +1,9 @@
 // Seams through which the tests and the fuzzer reach into a load and the
 // boxes it shows. They exist only in the copies of the loader built for the
 // tests and the fuzzer (with KORVIL_TEST_SEAMS); in korvil's own, each is a
-// do-nothing that the compiler removes, so the program holds no hook.
+// do-nothing that is inlined where it is called, at every optimisation level
+// (-O0 too, which inlines nothing it isn't told to), so the program holds
+// neither a hook nor a name of one.
 #pragma once
 
 // The moments of a load at which another program may change the file under
@@ -40,8 +42,8 @@ inline bool recordInsteadOfShowing(const char* caption, const char* text) {
 
 #else
 
-inline bool acquisitionMustFail() { return false; }
-inline void reachLoadStep(LoadStep) {}
-inline bool recordInsteadOfShowing(const char*, const char*) { return false; }
+[[gnu::always_inline]] inline bool acquisitionMustFail() { return false; }
+[[gnu::always_inline]] inline void reachLoadStep(LoadStep) {}
+[[gnu::always_inline]] inline bool recordInsteadOfShowing(const char*, const char*) { return false; }
 
 #endif

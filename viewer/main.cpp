@@ -2,13 +2,14 @@
 
 #include <GL/glut.h>
 
-#include "platform/process_signals.h"
+#include "platform/process_start.h"
 #include "viewer/globals.h"
 #include "viewer/handlers.h"
 
 int main(int argc, char** argv) {
-    // Whatever signal mask and dispositions the parent left behind.
-    prepareProcessSignals();
+    // Before anything else, whatever the parent left behind; the arguments
+    // stay as they are, for GLUT.
+    prepareProcessStart(argc, argv);
     // The picture is loaded before any window exists, so that a failure's
     // message box comes first.
     image = loadRgbImage(imageFileName);

@@ -19,9 +19,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "platform/posix/message_box_display.h"
 #include "platform/test_seams.h"
+
+const char* messageBoxDisplay = nullptr;
 
 namespace {
 
@@ -96,6 +100,12 @@ void setDisposition(int signalNumber, void (*handler)(int)) {
     sigset_t mask = *korvilMask;
     sigdelset(&mask, SIGTERM);
     sigprocmask(SIG_SETMASK, &mask, nullptr);
+    // SDL2 draws the box on the X display DISPLAY names, or through Wayland
+    // when WAYLAND_DISPLAY is set: on the one named for the window instead.
+    if (messageBoxDisplay != nullptr && messageBoxDisplay[0] != '\0') {
+        setenv("DISPLAY", messageBoxDisplay, 1);
+        unsetenv("WAYLAND_DISPLAY");
+    }
     _exit(showWithSdl(caption, text) ? 0 : boxNotShownStatus);
 }
 

@@ -1,8 +1,19 @@
-#include "platform/process_signals.h"
+#include "platform/posix/process_signals.h"
 
 #include <signal.h>
 
 #include <initializer_list>
+
+namespace {
+
+void setDisposition(int signalNumber, void (*handler)(int)) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signalNumber, &action, nullptr);
+}
+
+}  // namespace
 
 void prepareProcessSignals() {
     sigset_t relied;
@@ -11,8 +22,9 @@ void prepareProcessSignals() {
     sigprocmask(SIG_UNBLOCK, &relied, nullptr);
     // A handler does not survive exec: SIGCHLD is at its default or ignored,
     // and ignored, children vanish without a status to wait for.
-    struct sigaction byDefault = {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    sigaction(SIGCHLD, &byDefault, nullptr);
+    setDisposition(SIGCHLD, SIG_DFL);
+    // A write to a pipe or socket nobody reads any more (standard error,
+    // where a text goes when no box can be shown) fails instead of ending
+    // korvil.
+    setDisposition(SIGPIPE, SIG_IGN);
 }

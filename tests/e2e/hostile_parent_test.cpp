@@ -1,7 +1,8 @@
 // korvil started as a hostile parent or neighbour would have it: signals
-// blocked or ignored through exec, its box's process killed first, a
-// terminal that stops background writers, an address-space limit. Its box
-// never outlives it, its text is shown once, and it never hangs.
+// blocked or ignored through exec, standard descriptors closed, standard
+// error a pipe nobody reads, its box's process killed first, a terminal that
+// stops background writers, an address-space limit. Its box never outlives
+// it, its text is shown once, and it never hangs.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -71,6 +72,82 @@ bool mapsMention(pid_t pid, const std::string& part) {
 
 using HostileParentTest = ViewerTest;
 
+const char* const standardDescriptorNames[] = {"input", "output", "error"};
+
+struct ClosedDescriptors {
+    const char* name;
+    const char* redirections;  // as a shell closes them for the program it runs
+    bool withPicture;
+};
+
+void PrintTo(const ClosedDescriptors& closed, std::ostream* out) { *out << closed.name; }
+
+class ClosedDescriptorsTest : public ViewerTest, public ::testing::WithParamInterface<ClosedDescriptors> {};
+
+// Started with standard input, output or error closed, while Mesa writes a
+// complaint to standard error as it starts (as it does on many machines),
+// korvil shows its picture, or its box and then its black window: nothing it
+// or a library opens takes a closed descriptor's number, so no picture is
+// read as input and no complaint goes into the X connection.
+TEST_P(ClosedDescriptorsTest, ShowsItsBoxAndWindowAsWithThemOpen) {
+    PictureRows rows = {{0x2080F0, 0xF08020, 0x20F080}, {0x802020, 0x208020, 0x202080}};
+    ChildSetup setup;
+    setup.arguments = {"/bin/sh", "-c",
+                       std::string("MESA_GL_VERSION_OVERRIDE=garbage exec \"$0\" ") + GetParam().redirections};
+    startViewer(GetParam().withPicture ? buildBmp(uncompressedPicture(3, 2, 24, rows)) : Bytes(), setup);
+    if (!GetParam().withPicture) {
+        rows.clear();
+        TopLevelWindow box;
+        ASSERT_TRUE(waitForWindow("Error", &box));
+        ASSERT_TRUE(dismissWithReturn(box));
+    }
+    TopLevelWindow window;
+    ASSERT_TRUE(waitForWindow("KORVIL", &window)) << "korvil hangs";
+    EXPECT_EQ(waitForFrame(window.id, expectedFrame(rows, 600, 400, 120, 80)), "");
+    EXPECT_TRUE(isRunning(&viewer_));
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        std::string link = "/proc/" + std::to_string(viewer_.pid) + "/fd/" + std::to_string(descriptor);
+        std::error_code error;
+        std::filesystem::path opened = std::filesystem::read_symlink(link, error);
+        EXPECT_TRUE(opened == "/dev/null" || opened == folder_ + "/korvil.log")
+            << "standard " << standardDescriptorNames[descriptor] << " is " << (error ? "closed" : opened.string());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ClosedDescriptorsTest,
+                         ::testing::Values(ClosedDescriptors{"InputWithPicture", "0<&-", true},
+                                           ClosedDescriptors{"OutputWithPicture", "1>&-", true},
+                                           ClosedDescriptors{"ErrorWithPicture", "2>&-", true},
+                                           ClosedDescriptors{"AllThreeWithPicture", "0<&- 1>&- 2>&-", true},
+                                           ClosedDescriptors{"InputWithoutPicture", "0<&-", false},
+                                           ClosedDescriptors{"ErrorWithoutPicture", "2>&-", false},
+                                           ClosedDescriptors{"AllThreeWithoutPicture", "0<&- 1>&- 2>&-", false}),
+                         [](const ::testing::TestParamInfo<ClosedDescriptors>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// With no display, the text goes to standard error: a pipe whose reader has
+// gone fails the write, and korvil goes on as it does with a reader, to
+// GLUT's own failure to open the display, which ends it with 1.
+TEST_F(HostileParentTest, TextToAPipeWithoutReaderDoesNotEndKorvil) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    close(pipeEnds[0]);
+    ChildSetup setup;
+    setup.inheritedDescriptor = pipeEnds[1];
+    std::string pipeEnd = std::to_string(pipeEnds[1]);
+    setup.arguments = {"/bin/sh", "-c",
+                       "unset DISPLAY WAYLAND_DISPLAY; exec \"$0\" 2>&" + pipeEnd + " " + pipeEnd + ">&-"};
+    startViewer({}, setup);
+    close(pipeEnds[1]);
+    int status = 0;
+    ASSERT_TRUE(waitUntil([&] { return waitpid(viewer_.pid, &status, WNOHANG) == viewer_.pid; })) << "korvil hangs";
+    viewer_.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1)
+        << (WIFSIGNALED(status) ? std::string("ended by ") + strsignal(WTERMSIG(status))
+                                : "exit status " + std::to_string(WEXITSTATUS(status)));
+}
+
 // A mask and dispositions such as a parent leaves behind: korvil unblocks
 // what it relies on, keeps what the parent ignored, and killed outright
 // with its parent-death signal blocked in that mask, still takes the box.
@@ -123,8 +200,7 @@ TEST_P(BoxEndsFirstTest, BoxGoesWholeAndKorvilCarriesOnWithoutRepeatingTheText) 
     ASSERT_EQ(boxProcess.size(), 1u) << "the box is not in one process of korvil's";
 
     if (GetParam().signalNumber == 0) {
-        std::string centreX = std::to_string(box.x + box.width / 2), centreY = std::to_string(box.y + box.height / 2);
-        ASSERT_TRUE(runTool({XDOTOOL_PROGRAM, "mousemove", centreX, centreY, "key", "Return"}, display_.name));
+        ASSERT_TRUE(dismissWithReturn(box));
     } else {
         ASSERT_EQ(kill(boxProcess[0], GetParam().signalNumber), 0);
     }

@@ -81,6 +81,13 @@ class ViewerTest : public ::testing::Test {
         return waitUntil([&] { return findWindow(display_.connection, title, true, window); });
     }
 
+    // Presses Return on the box, as a user would: the pointer on it, as the
+    // keyboard follows the pointer without a window manager.
+    bool dismissWithReturn(const TopLevelWindow& box) {
+        std::string centreX = std::to_string(box.x + box.width / 2), centreY = std::to_string(box.y + box.height / 2);
+        return runTool({XDOTOOL_PROGRAM, "mousemove", centreX, centreY, "key", "Return"}, display_.name);
+    }
+
     // Waits until the window shows `expected`; else tells how it differs.
     std::string waitForFrame(Window window, const Frame& expected) {
         std::string difference = "the window could not be read";

@@ -1,7 +1,10 @@
 // The built viewer in a real X server: its window, the picture as the window
 // shows it, and what a missing picture looks like to the user.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -158,9 +161,7 @@ TEST_F(ViewerTest, MissingPictureShowsErrorBoxBeforeWindowThenBlackWindow) {
     TopLevelWindow korvil;
     EXPECT_FALSE(findWindow(display_.connection, "KORVIL", false, &korvil)) << "the window opened before the box";
 
-    // No window manager: the keyboard follows the pointer onto the box.
-    std::string centreX = std::to_string(box.x + box.width / 2), centreY = std::to_string(box.y + box.height / 2);
-    ASSERT_TRUE(runTool({XDOTOOL_PROGRAM, "mousemove", centreX, centreY, "key", "Return"}, display_.name));
+    ASSERT_TRUE(dismissWithReturn(box));
     ASSERT_TRUE(waitUntil([&] { return !findWindow(display_.connection, "Error", false, &box); }))
         << "Return did not dismiss the box";
 
@@ -173,6 +174,36 @@ TEST_F(ViewerTest, MissingPictureShowsErrorBoxBeforeWindowThenBlackWindow) {
     EXPECT_EQ(waitForFrame(korvil.id, expectedFrame({}, 300, 200, 0, 0)), "");
     EXPECT_TRUE(isRunning(&viewer_)) << viewerOutput();
     // The text went to the box, not to the console.
+    EXPECT_EQ(viewerOutput().find("Failed to open DIB file"), std::string::npos) << viewerOutput();
+}
+
+// The box goes where the window will open: to the display GLUT's -display
+// option names, not DISPLAY's, here one that takes connections and never
+// answers, where the box would wait for ever.
+TEST_F(ViewerTest, ErrorBoxShowsOnTheDisplayNamedForTheWindow) {
+    int silent = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int number = 100;  // display N listens on TCP port 6000 + N
+    for (;; ++number) {
+        ASSERT_LT(number, 200) << "no free port for a silent display";
+        address.sin_port = htons(6000 + number);
+        if (bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
+    }
+    ASSERT_EQ(listen(silent, 8), 0);
+
+    ChildSetup setup;
+    setup.arguments = {"/bin/sh", "-c",
+                       "DISPLAY=127.0.0.1:" + std::to_string(number) + " exec \"$0\" -display " + display_.name};
+    startViewer({}, setup);
+    TopLevelWindow box;
+    EXPECT_TRUE(waitForWindow("Error", &box)) << "no box on the window's display; " << viewerOutput();
+    close(silent);
+    ASSERT_TRUE(dismissWithReturn(box));
+    TopLevelWindow korvil;
+    ASSERT_TRUE(waitForWindow("KORVIL", &korvil)) << viewerOutput();
     EXPECT_EQ(viewerOutput().find("Failed to open DIB file"), std::string::npos) << viewerOutput();
 }
 

@@ -80,14 +80,19 @@ class WindowsViewerTest : public ViewerTest {
         return std::string(std::istreambuf_iterator<char>(boxes), std::istreambuf_iterator<char>());
     }
 
-    // Presses Return in the box titled "Error" and waits until it has gone.
+    // Presses Return in the box titled "Error" until it has gone: a key
+    // pressed while Wine still sets the box up may go unseen.
     bool dismissErrorBox() {
         TopLevelWindow box;
-        if (!findWindow(display_.connection, "Error", true, &box)) return false;
-        if (!runTool({XDOTOOL_PROGRAM, "key", "--window", std::to_string(box.id), "Return"}, display_.name)) {
-            return false;
+        if (!waitForWindow("Error", &box)) return false;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            runTool({XDOTOOL_PROGRAM, "key", "--window", std::to_string(box.id), "Return"}, display_.name);
+            if (waitUntil([&] { return !findWindow(display_.connection, "Error", true, &box); },
+                          std::chrono::milliseconds(3000))) {
+                return true;
+            }
         }
-        return waitUntil([&] { return !findWindow(display_.connection, "Error", true, &box); });
+        return false;
     }
 
     // Waits for korvil.exe's window and its client area, 600 x 400.

@@ -1,0 +1,79 @@
+// What korvil takes from its command line as it starts: the display its
+// message boxes go to, the one GLUT will open the window on.
+
+#include "platform/process_start.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/posix/message_box_display.h"
+
+namespace {
+
+struct DisplayCase {
+    const char* name;
+    std::vector<const char*> arguments;  // after the program's name
+    const char* boxDisplay;              // null: the default one
+};
+
+void PrintTo(const DisplayCase& displayCase, std::ostream* out) { *out << displayCase.name; }
+
+class ProcessStartTest : public ::testing::TestWithParam<DisplayCase> {
+   protected:
+    // prepareProcessStart sets the signal state too: the test process gets
+    // its own back.
+    void SetUp() override {
+        sigprocmask(SIG_SETMASK, nullptr, &maskBefore_);
+        sigaction(SIGCHLD, nullptr, &childBefore_);
+        sigaction(SIGPIPE, nullptr, &pipeBefore_);
+    }
+    void TearDown() override {
+        messageBoxDisplay = nullptr;
+        sigaction(SIGCHLD, &childBefore_, nullptr);
+        sigaction(SIGPIPE, &pipeBefore_, nullptr);
+        sigprocmask(SIG_SETMASK, &maskBefore_, nullptr);
+    }
+
+    sigset_t maskBefore_;
+    struct sigaction childBefore_, pipeBefore_;
+};
+
+// As GLUT's glutInit reads -display: the value of the last one; an option
+// without a value names none; the arguments stay as they were, for GLUT.
+TEST_P(ProcessStartTest, BoxesGoToTheDisplayGlutWillOpen) {
+    std::vector<std::string> texts = {"korvil"};
+    for (const char* argument : GetParam().arguments) texts.push_back(argument);
+    std::vector<char*> argv;
+    for (std::string& text : texts) argv.push_back(text.data());
+    std::vector<char*> argvBefore = argv;
+    argv.push_back(nullptr);
+
+    prepareProcessStart(static_cast<int>(texts.size()), argv.data());
+
+    if (GetParam().boxDisplay == nullptr) {
+        EXPECT_EQ(messageBoxDisplay, nullptr);
+    } else {
+        ASSERT_NE(messageBoxDisplay, nullptr);
+        EXPECT_STREQ(messageBoxDisplay, GetParam().boxDisplay);
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(argv[i], argvBefore[i]) << "argument " << i << " was moved";
+        EXPECT_STREQ(argv[i], texts[i].c_str()) << "argument " << i << " was changed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, ProcessStartTest,
+    ::testing::Values(DisplayCase{"NoArguments", {}, nullptr}, DisplayCase{"Named", {"-display", ":2"}, ":2"},
+                      DisplayCase{
+                          "AmongOtherOptions", {"-geometry", "10x10", "-display", "host:1.0", "-sync"}, "host:1.0"},
+                      DisplayCase{"LastOneCounts", {"-display", ":2", "-display", ":3"}, ":3"},
+                      DisplayCase{"WithoutAValue", {"-display"}, nullptr},
+                      DisplayCase{"AValueThatLooksLikeTheOption", {"-display", "-display"}, "-display"},
+                      DisplayCase{"OtherWordsOnly", {"--display", ":2", "display"}, nullptr}),
+    [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
