@@ -131,11 +131,12 @@ TEST_F(LoadRgbImage, ReportsEachFailureWithItsOneText) {
     const char* memory = "Out of memory.";
     // The pictures the cases change, each of which loads as it is: so that
     // every case fails for its own change alone. `roomy` holds pixel bytes
-    // enough for 64 bits a pixel.
+    // enough for 64 bits a pixel: two rows of 32 bytes, where 24 bits take
+    // two of 12.
     const DibContents indexed = uncompressedPicture(4, 2, 8, {{0, 1, 2, 3}, {3, 2, 1, 0}}, {1, 2, 3, 4}, 4);
     const Bytes good = buildBmp(uncompressedPicture(4, 2, 24, distinctColorRows(4, 2)));
     Bytes roomy = good;
-    roomy.resize(good.size() + 2 * 4 * 8 - 2 * 12);
+    roomy.resize(good.size() + 2 * 32 - 2 * 12);
     const DibContents scatteredBase = bitfieldsPicture(1, 1, 16, {{0}}, {0xF000, 0x00F0, 0x0F00});
     const DibContents jpegBase = uncompressedPicture(1, 1, 24, {{0}});
     for (const Bytes& base : {buildBmp(indexed), good, roomy, buildBmp(scatteredBase), buildBmp(jpegBase)}) {
