@@ -28,3 +28,7 @@
 // True when it ran to its end; false when a page of the range vanished while
 // it read, and it was abandoned there.
 bool readUnderPageFaultGuard(const void* start, uint64_t size, void (*read)(void* context), void* context);
+
+// True while a read of the calling thread runs under a guard: never once
+// every such read has returned or been abandoned.
+bool pageFaultGuardIsArmed();

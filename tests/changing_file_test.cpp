@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "platform/page_fault_guard.h"
 #include "platform/test_seams.h"
 #include "tests/support/load_fixture.h"
 
@@ -192,6 +193,26 @@ TEST_F(ChangingFile, YieldsATextOrAPictureOfTheFilesBytesAndLeavesNothingBehind)
         }
         EXPECT_EQ(countOpenFiles(), descriptorsBefore) << change.name;
         EXPECT_EQ(countMappingsOf(path), 0) << change.name;
+    }
+    loadStepReached = nullptr;
+}
+
+// A load that a vanished page ended leaves no guard of its own armed: one
+// left armed on the load's ended frame would take the thread's next fault in
+// its range and jump into that frame. So cut files one after another each end
+// with their text, and no guard is armed after them.
+TEST_F(ChangingFile, LeavesNoGuardArmedAfterAFaultEndedTheLoad) {
+    const Bytes picture = buildBmp(uncompressedPicture(64, 64, 24, gradientRows(64)));
+    const FileChange cut = {"cut", picture, LoadStep::pixelsAboutToBeConverted, 5000, 0, {}, conversion};
+    loadStepReached = changeFileAtItsStep;
+    pendingPath = path;
+    for (int load = 1; load <= 2; ++load) {
+        ASSERT_TRUE(writeBytes(path, picture));
+        pendingChange = &cut;
+        LoadOutcome outcome = loadFile();
+        EXPECT_EQ(pendingChange, nullptr) << "load " << load;
+        EXPECT_EQ(outcome.texts, std::vector<std::string>{conversion}) << "load " << load;
+        EXPECT_FALSE(pageFaultGuardIsArmed()) << "load " << load << " left its guard armed";
     }
     loadStepReached = nullptr;
 }

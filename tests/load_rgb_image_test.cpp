@@ -129,13 +129,25 @@ TEST_F(LoadRgbImage, ReportsEachFailureWithItsOneText) {
     const char* unknown = "Unknown DIB file format.";
     const char* conversion = "Image file conversion error.";
     const char* memory = "Out of memory.";
-    DibContents indexed = uncompressedPicture(4, 2, 8, {{0, 1, 2, 3}, {3, 2, 1, 0}}, {1, 2, 3, 4});
+    // The pictures the cases change, each of which loads as it is: so that
+    // every case fails for its own change alone. `roomy` holds pixel bytes
+    // enough for 64 bits a pixel: two rows of 32 bytes, where 24 bits take
+    // two of 12.
+    const DibContents indexed = uncompressedPicture(4, 2, 8, {{0, 1, 2, 3}, {3, 2, 1, 0}}, {1, 2, 3, 4}, 4);
     const Bytes good = buildBmp(uncompressedPicture(4, 2, 24, distinctColorRows(4, 2)));
+    Bytes roomy = good;
+    roomy.resize(good.size() + 2 * 32 - 2 * 12);
+    const DibContents scatteredBase = bitfieldsPicture(1, 1, 16, {{0}}, {0xF000, 0x00F0, 0x0F00});
+    const DibContents jpegBase = uncompressedPicture(1, 1, 24, {{0}});
+    for (const Bytes& base : {buildBmp(indexed), good, roomy, buildBmp(scatteredBase), buildBmp(jpegBase)}) {
+        ASSERT_TRUE(load(base).loaded);
+    }
     DibContents bitfields8 = indexed;
     bitfields8.compression = 3;
     bitfields8.masks = {0xE0, 0x1C, 0x03};
-    DibContents scattered = bitfieldsPicture(1, 1, 16, {{0}}, {0xF00F, 0x00F0, 0x0F00});
-    DibContents jpeg = uncompressedPicture(1, 1, 24, {{0}});
+    DibContents scattered = scatteredBase;
+    scattered.masks[0] = 0xF00F;
+    DibContents jpeg = jpegBase;
     jpeg.compression = 4;
 
     const FailureCase cases[] = {
@@ -153,8 +165,8 @@ TEST_F(LoadRgbImage, ReportsEachFailureWithItsOneText) {
         {"negative width", withField(good, widthField, static_cast<uint32_t>(-4)), conversion},
         {"width 0", withField(good, widthField, 0), conversion},
         {"height 0", withField(good, heightField, 0), conversion},
-        {"bit count 0", buildBmp(uncompressedPicture(1, 1, 0, {})), conversion},
-        {"bit count 64", buildBmp(uncompressedPicture(1, 1, 64, {})), conversion},
+        {"bit count 0", withField16(roomy, bitCountField, 0), conversion},
+        {"bit count 64", withField16(roomy, bitCountField, 64), conversion},
         {"masks on an 8-bit picture", buildBmp(bitfields8), conversion},
         {"a mask with a gap", buildBmp(scattered), conversion},
         {"JPEG compression", buildBmp(jpeg), conversion},

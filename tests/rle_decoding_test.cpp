@@ -41,6 +41,19 @@ std::vector<uint32_t> spans(std::initializer_list<std::pair<uint32_t, int>> list
     return colors;
 }
 
+// `count` pixels alternating between `first` and `second`, as a 4-bit encoded
+// run writes them.
+std::vector<uint32_t> alternating(uint32_t first, uint32_t second, int count) {
+    std::vector<uint32_t> colors;
+    for (int pixel = 0; pixel < count; ++pixel) colors.push_back(pixel % 2 == 0 ? first : second);
+    return colors;
+}
+
+std::vector<uint32_t> operator+(std::vector<uint32_t> colors, const std::vector<uint32_t>& more) {
+    colors.insert(colors.end(), more.begin(), more.end());
+    return colors;
+}
+
 using RunLengthLoad = LoaderTest;
 
 TEST_F(RunLengthLoad, DecodesEachStreamToExactPixels) {
@@ -86,6 +99,8 @@ TEST_F(RunLengthLoad, DecodesEachStreamToExactPixels) {
          {25, 1, 0, 0, 0, 1}, spans({{B, 20}, {K, 40}})},
         {"wide: absolute run past the row's end", 8, 8, 8,
          {1, 1, 0, 9, 2, 2, 2, 2, 2, 2, 2, 2, 3, 0, 0, 0, 0, 1}, spans({{B, 1}, {C, 7}, {K, 56}})},
+        {"wide: encoded runs of three blocks and more, then a short one", 8, 70, 3,
+         {60, 1, 10, 2, 0, 0, 255, 3, 0, 1}, spans({{B, 60}, {C, 10}, {D, 70}, {K, 70}})},
         // 4 bits a pixel.
         {"encoded run alternates two indices", 4, 5, 1,
          {5, 0x12, 0, 1}, {B, C, B, C, B}},
@@ -111,6 +126,12 @@ TEST_F(RunLengthLoad, DecodesEachStreamToExactPixels) {
          {0, 13, 0x01, 0x23, 0x01, 0x23, 0x12, 0x30, 0x20, 0x00, 0, 1},
          spans({{A, 1}, {B, 1}, {C, 1}, {D, 1}, {A, 1}, {B, 1}, {C, 1}, {D, 1},
                 {B, 1}, {C, 1}, {D, 1}, {A, 1}, {C, 1}, {K, 47}})},
+        {"wide: encoded runs alternating over three blocks and more", 4, 70, 3,
+         {51, 0x12, 19, 0x30, 0, 0, 255, 0x21, 0, 1},
+         alternating(B, C, 51) + alternating(D, A, 19) + alternating(C, B, 70) + spans({{K, 70}})},
+        {"wide: an absolute run whose bytes hold index pairs 0x00", 4, 70, 3,
+         {0, 12, 0x00, 0x12, 0x00, 0x30, 0x00, 0x00, 0, 1},
+         spans({{A, 2}, {B, 1}, {C, 1}, {A, 2}, {D, 1}, {A, 5}, {K, 58}, {K, 140}})},
     };
     // clang-format on
     for (const StreamCase& c : cases) {

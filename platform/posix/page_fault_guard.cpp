@@ -145,3 +145,5 @@ bool readUnderPageFaultGuard(const void* start, uint64_t size, void (*read)(void
     disarmPageFaultGuard(&guard);
     return true;
 }
+
+bool pageFaultGuardIsArmed() { return armedGuard != nullptr; }

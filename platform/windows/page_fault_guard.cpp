@@ -92,3 +92,7 @@ bool readUnderPageFaultGuard(const void* start, uint64_t size, void (*read)(void
     TlsSetValue(guardSlot, guard.enclosing);
     return true;
 }
+
+bool pageFaultGuardIsArmed() {
+    return guardSlot != TLS_OUT_OF_INDEXES && TlsGetValue(guardSlot) != nullptr;
+}

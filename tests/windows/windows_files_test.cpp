@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/page_fault_guard.h"
 #include "platform/test_seams.h"
 #include "tests/support/load_fixture.h"
 
@@ -161,6 +162,7 @@ TEST_F(WindowsFiles, AFileCutShortByALinuxProgramDuringTheLoadIsAConversionError
         EXPECT_EQ(cut.texts, std::vector<std::string>{"Image file conversion error."}) << round;
         EXPECT_EQ(countMappingsOf(path), 0) << round;
         EXPECT_EQ(countOpenFiles(), handlesBefore) << round;
+        EXPECT_FALSE(pageFaultGuardIsArmed()) << round;
     }
     // And the next whole file loads.
     ASSERT_TRUE(writeBytes(path, smallPicture()));

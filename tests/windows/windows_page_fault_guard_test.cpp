@@ -54,6 +54,7 @@ TEST(WindowsPageFaultGuard, AVanishedPageAbandonsTheReadEachTimeAndInEachThread)
     // is abandoned, and the next fault finds the next one.
     for (int round = 0; round < 3; ++round) {
         EXPECT_FALSE(readGuarded(pages.bytes, size, [&] { (void)*pages.second(); })) << round;
+        EXPECT_FALSE(pageFaultGuardIsArmed()) << round;
     }
     // A guard inside another: the inner one takes the fault; the outer read
     // goes on.
