@@ -56,12 +56,18 @@ class ViewerTest : public ::testing::Test {
     // it is empty. The arguments of `setup`, when given, start a program that
     // runs korvil, whose path comes last (as a shell's $0 after -c).
     void startViewer(const Bytes& pictureFile, ChildSetup setup = ChildSetup()) {
-        if (!pictureFile.empty()) {
-            ASSERT_TRUE(writeBytes(folder_ + "/KORVIL.BMP", pictureFile));
-        }
         const char* chosenProgram = getenv("KORVIL_E2E_PROGRAM");
         bool chosen = chosenProgram != nullptr && chosenProgram[0] != '\0';
         setup.arguments.push_back(chosen ? chosenProgram : KORVIL_PROGRAM);
+        startInFolder(pictureFile, setup);
+    }
+
+    // Starts the program of `setup` in the test's folder, on its display,
+    // with `pictureFile` as KORVIL.BMP, or none when it is empty.
+    void startInFolder(const Bytes& pictureFile, ChildSetup setup) {
+        if (!pictureFile.empty()) {
+            ASSERT_TRUE(writeBytes(folder_ + "/KORVIL.BMP", pictureFile));
+        }
         setup.workingDirectory = folder_;
         setup.display = display_.name;
         setup.outputFile = folder_ + "/korvil.log";

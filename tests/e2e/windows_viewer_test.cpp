@@ -56,14 +56,9 @@ class WindowsViewerTest : public ViewerTest {
     // `pictureFile` as KORVIL.BMP, or none when it is empty.
     void startWindowsViewer(const Bytes& pictureFile, const std::string& program) {
         setenv("WINEPREFIX", (windowsTree + "/wine-prefix").c_str(), 1);
-        if (!pictureFile.empty()) ASSERT_TRUE(writeBytes(folder_ + "/KORVIL.BMP", pictureFile));
         ChildSetup setup;
         setup.arguments = {WINE_RUN_PROGRAM, winePrefixOption, program};
-        setup.workingDirectory = folder_;
-        setup.display = display_.name;
-        setup.outputFile = folder_ + "/korvil.log";
-        viewer_ = startChild(setup);
-        ASSERT_GT(viewer_.pid, 0) << "wine did not start";
+        startInFolder(pictureFile, setup);
     }
 
     // The number of "Error" boxes up and the text of the first, read by a
