@@ -62,8 +62,11 @@ class WindowsViewerTest : public ViewerTest {
     }
 
     // The number of "Error" boxes up and the text of the first, read by a
-    // Windows program under the same Wine; empty when none came.
+    // Windows program under the same Wine once one is on the screen; empty
+    // when none came.
     std::string errorBoxes() {
+        TopLevelWindow box;
+        if (!waitForWindow("Error", &box)) return std::string();
         ChildSetup setup;
         setup.arguments = {WINE_RUN_PROGRAM, winePrefixOption, windowsTree + "/tests/read_box_text.exe"};
         setup.display = display_.name;

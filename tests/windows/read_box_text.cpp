@@ -1,4 +1,4 @@
-// Under Wine, for the end-to-end tests: waits up to ten seconds for the
+// Under Wine, for the end-to-end tests: waits up to 30 seconds for the
 // message boxes titled "Error" that another program shows, then prints how
 // many there are and the text of the first, as the box holds it. Exits with
 // 1 when none came.
@@ -34,7 +34,7 @@ BOOL CALLBACK countErrorBox(HWND window, LPARAM found) {
 
 int main() {
     _setmode(_fileno(stdout), _O_BINARY);  // the text's line breaks as they are
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    for (int attempt = 0; attempt < 600; ++attempt) {
         FoundBoxes boxes = {0, nullptr};
         EnumWindows(countErrorBox, reinterpret_cast<LPARAM>(&boxes));
         if (boxes.count > 0) {
