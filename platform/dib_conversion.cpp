@@ -280,12 +280,11 @@ struct GuardedConversion {
 
 void convertPixels(void* context) {
     GuardedConversion* conversion = static_cast<GuardedConversion*>(context);
-    conversion->converted =
-        conversion->tables == nullptr
-            ? decodeRunLengthToBgr24(conversion->picture, conversion->lineCount, conversion->pixels,
-                                     conversion->available, conversion->source)
-            : convertUncompressed(conversion->picture, conversion->lineCount, conversion->pixels,
-                                  conversion->available, conversion->source, conversion->tables);
+    conversion->converted = conversion->tables == nullptr
+                                ? decodeRunLengthToBgr24(conversion->picture, conversion->lineCount, conversion->pixels,
+                                                         conversion->available, conversion->source)
+                                : convertUncompressed(conversion->picture, conversion->lineCount, conversion->pixels,
+                                                      conversion->available, conversion->source, conversion->tables);
 }
 
 // Converts with `tables` (uncompressed) or without (run-length). The pixels

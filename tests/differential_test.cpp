@@ -278,8 +278,8 @@ std::string firstDifference(const LoadOutcome& korvil, const LoadOutcome& peer, 
             parts = parts || abs(ours - theirs) > made.tolerance[channel];
         }
         if ((defined && parts) || (!defined && korvil.colors[i] != 0)) {
-            difference << "at x " << i % korvil.width << ", y " << i / korvil.width
-                       << " (bottom row 0): korvil " << std::hex << korvil.colors[i] << ", peer " << peer.colors[i]
+            difference << "at x " << i % korvil.width << ", y " << i / korvil.width << " (bottom row 0): korvil "
+                       << std::hex << korvil.colors[i] << ", peer " << peer.colors[i]
                        << (defined ? "" : " (a pixel the stream never writes)");
             return difference.str();
         }

@@ -93,6 +93,4 @@ bool readUnderPageFaultGuard(const void* start, uint64_t size, void (*read)(void
     return true;
 }
 
-bool pageFaultGuardIsArmed() {
-    return guardSlot != TLS_OUT_OF_INDEXES && TlsGetValue(guardSlot) != nullptr;
-}
+bool pageFaultGuardIsArmed() { return guardSlot != TLS_OUT_OF_INDEXES && TlsGetValue(guardSlot) != nullptr; }

@@ -3,9 +3,8 @@
 // readers only while it is loaded; a file another program cuts short during
 // the load is a conversion error, with everything released.
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>

@@ -2,9 +2,8 @@
 // longer be read abandons the read, in the thread that read it, as often as
 // it happens; any other fault still ends the process.
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <thread>
@@ -27,7 +26,8 @@ VanishedPage makeVanishedPage() {
     GetSystemInfo(&system);
     VanishedPage pages;
     pages.pageBytes = system.dwPageSize;
-    pages.bytes = static_cast<uint8_t*>(VirtualAlloc(nullptr, 2 * pages.pageBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    pages.bytes =
+        static_cast<uint8_t*>(VirtualAlloc(nullptr, 2 * pages.pageBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
     if (pages.bytes == nullptr) return pages;
     for (size_t i = 0; i < 2 * pages.pageBytes; ++i) pages.bytes[i] = 0x5a;
     DWORD before;
@@ -59,9 +59,8 @@ TEST(WindowsPageFaultGuard, AVanishedPageAbandonsTheReadEachTimeAndInEachThread)
     // A guard inside another: the inner one takes the fault; the outer read
     // goes on.
     bool innerCompleted = true;
-    EXPECT_TRUE(readGuarded(pages.bytes, size, [&] {
-        innerCompleted = readGuarded(pages.bytes, size, [&] { (void)*pages.second(); });
-    }));
+    EXPECT_TRUE(readGuarded(pages.bytes, size,
+                            [&] { innerCompleted = readGuarded(pages.bytes, size, [&] { (void)*pages.second(); }); }));
     EXPECT_FALSE(innerCompleted);
     // In another thread, as in this one.
     bool otherCompleted = true;

@@ -1,6 +1,8 @@
 #include "tests/support/left_behind.h"
 
 #include <windows.h>
+
+// After windows.h, whose types it uses.
 #include <psapi.h>
 
 #include <algorithm>
