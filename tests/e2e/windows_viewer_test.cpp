@@ -49,13 +49,15 @@ class WindowsViewerTest : public ViewerTest {
     void TearDown() override {
         ViewerTest::TearDown();
         // Wine's server and its services go with the test's display.
-        runTool({WINE_SERVER_PROGRAM, "-k"}, "");
+        endWine();
     }
+
+    // Ends what runs in the Wine prefix, its server and services with it.
+    void endWine() { runTool({WINE_SERVER_STOP_PROGRAM, windowsTree + "/wine-prefix"}, ""); }
 
     // Starts `program` (korvil.exe) under Wine in the test's folder, with
     // `pictureFile` as KORVIL.BMP, or none when it is empty.
     void startWindowsViewer(const Bytes& pictureFile, const std::string& program) {
-        setenv("WINEPREFIX", (windowsTree + "/wine-prefix").c_str(), 1);
         ChildSetup setup;
         setup.arguments = {WINE_RUN_PROGRAM, winePrefixOption, program};
         startInFolder(pictureFile, setup);
@@ -134,7 +136,7 @@ TEST_F(WindowsViewerTest, TheSamplePictureShowsAsTheLinuxBuildShowsIt) {
         EXPECT_EQ(waitForFrame(client, expected), "") << program;
         EXPECT_EQ(viewerOutput(), "") << "korvil.exe wrote to its console";
         stopChild(&viewer_);
-        runTool({WINE_SERVER_PROGRAM, "-k"}, "");
+        endWine();
     }
 }
 
