@@ -1,12 +1,14 @@
 // Waiting for something that happens in another process: short polls up to a
-// generous deadline, instead of fixed sleeps.
+// deadline, instead of fixed sleeps. A wait ends as soon as its condition
+// holds, so the deadline costs nothing when all goes well: it only stops a
+// hang, and is far beyond what a busy machine takes.
 #pragma once
 
 #include <chrono>
 #include <thread>
 
 constexpr std::chrono::milliseconds kPollInterval{50};
-constexpr std::chrono::seconds kPatience{20};
+constexpr std::chrono::seconds kPatience{90};
 
 // Polls `condition` until it holds (true) or `patience` runs out (false).
 template <typename Condition>

@@ -81,18 +81,17 @@ class WindowsViewerTest : public ViewerTest {
     }
 
     // Presses Return in the box titled "Error" until it has gone: a key
-    // pressed while Wine still sets the box up may go unseen.
+    // pressed while Wine still sets the box up may go unseen, so it is
+    // pressed again each few seconds the box stays.
     bool dismissErrorBox() {
         TopLevelWindow box;
         if (!waitForWindow("Error", &box)) return false;
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            runTool({XDOTOOL_PROGRAM, "key", "--window", std::to_string(box.id), "Return"}, display_.name);
-            if (waitUntil([&] { return !findWindow(display_.connection, "Error", true, &box); },
-                          std::chrono::milliseconds(3000))) {
-                return true;
-            }
-        }
-        return false;
+        const std::string boxId = std::to_string(box.id);
+        return waitUntil([&] {
+            runTool({XDOTOOL_PROGRAM, "key", "--window", boxId, "Return"}, display_.name);
+            return waitUntil([&] { return !findWindow(display_.connection, "Error", true, &box); },
+                             std::chrono::seconds(3));
+        });
     }
 
     // Waits for korvil.exe's window and its client area, 600 x 400.
