@@ -1,9 +1,11 @@
 // korvil.exe, the Windows build, under Wine in a private X server: its
-// window shows what the Linux build's shows, pixel for pixel; its boxes
-// come one at a time, with the texts the Linux build shows, before its
-// window. The Windows build's tree (scripts/build-windows) is
+// window shows what the Linux build's shows, pixel for pixel, also when it
+// is started where the zip was unpacked, with nothing else beside it; its
+// boxes come one at a time, with the texts the Linux build shows, before
+// its window. The Windows build's tree (scripts/build-windows) is
 // KORVIL_WINDOWS_TREE; Wine runs there through tests/windows/wine-run.
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,16 @@ const std::string winePrefixOption = "--prefix=" + windowsTree + "/wine-prefix";
 Bytes fileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The files under `folder`, by their paths relative to it, in order.
+std::vector<std::string> filesUnder(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        files.push_back(std::filesystem::relative(entry.path(), folder).string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 // Wine draws a window's frame itself, inside the top-level X window, and
@@ -137,6 +149,39 @@ TEST_F(WindowsViewerTest, TheSamplePictureShowsAsTheLinuxBuildShowsIt) {
         stopChild(&viewer_);
         endWine();
     }
+}
+
+// As a Windows user first starts it: korvil.exe double-clicked where the
+// zip was unpacked, with nothing else in the folder, shows the sample
+// picture the zip holds beside it, as the Linux build shows the project's.
+TEST_F(WindowsViewerTest, TheUnpackedZipAloneShowsItsSamplePicture) {
+    const Bytes sample = fileBytes(KORVIL_SAMPLE_PICTURE);
+    ASSERT_FALSE(sample.empty());
+    const std::string unpacked = windowsTree + "/unpacked-zip";
+    EXPECT_TRUE(fileBytes(unpacked + "/KORVIL.BMP") == sample) << "the zip's KORVIL.BMP is not the project's sample";
+    const Frame expected = linuxFrame(sample);
+    ASSERT_EQ(expected.width, 600);
+
+    // A copy of what the zip unpacked, alone in a folder: korvil.exe's
+    // console output goes to the test's folder around it.
+    const std::string folder = folder_ + "/unpacked";
+    std::filesystem::copy(unpacked, folder, std::filesystem::copy_options::recursive);
+    ASSERT_EQ(filesUnder(folder), filesUnder(unpacked));
+    ChildSetup setup;
+    setup.arguments = {WINE_RUN_PROGRAM, winePrefixOption, folder + "/korvil.exe"};
+    setup.workingDirectory = folder;
+    setup.display = display_.name;
+    setup.outputFile = folder_ + "/korvil.log";
+    viewer_ = startChild(setup);
+    ASSERT_GT(viewer_.pid, 0) << "korvil.exe did not start";
+
+    Window client;
+    waitForClientArea(&client);
+    EXPECT_EQ(waitForFrame(client, expected), "");
+    TopLevelWindow box;
+    EXPECT_FALSE(findWindow(display_.connection, "Error", false, &box)) << "an error box came up";
+    EXPECT_EQ(viewerOutput(), "") << "korvil.exe wrote to its console";
+    EXPECT_EQ(filesUnder(folder), filesUnder(unpacked)) << "korvil.exe left files beside it";
 }
 
 TEST_F(WindowsViewerTest, MissingPictureShowsOneErrorBoxBeforeTheWindow) {
