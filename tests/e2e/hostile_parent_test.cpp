@@ -1,8 +1,9 @@
 // korvil started as a hostile parent or neighbour would have it: signals
 // blocked or ignored through exec, standard descriptors closed, standard
 // error a pipe nobody reads, its box's process killed first, a terminal that
-// stops background writers, an address-space limit. Its box never outlives
-// it, its text is shown once, and it never hangs.
+// stops background writers, a PID namespace of its own, an address-space
+// limit, an SDL2 that cannot be loaded. Its box never outlives it, its text
+// is shown once, and it never hangs.
 
 #include <fcntl.h>
 #include <signal.h>
