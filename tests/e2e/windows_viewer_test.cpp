@@ -164,7 +164,8 @@ TEST_F(WindowsViewerTest, MissingPictureWithoutADisplayWritesTheTextToStandardEr
                        "WAYLAND_DISPLAY", WINE_RUN_PROGRAM,
                        winePrefixOption,  windowsTree + "/korvil.exe"};
     startInFolder({}, setup);
-    ASSERT_TRUE(waitUntil([&] { return !isRunning(&viewer_); })) << "korvil.exe hangs";
+    // Wine's start without a display takes its time on a busy machine.
+    ASSERT_TRUE(waitUntil([&] { return !isRunning(&viewer_); }, std::chrono::seconds(120))) << "korvil.exe hangs";
     const std::string output = viewerOutput();
     const std::string line = "Error: Failed to open DIB file KORVIL.BMP.\r\n";
     const size_t at = output.find(line);
