@@ -142,7 +142,16 @@ void loadInto(const char* fileName, LoadResources* load) {
     const uint64_t pixelsBound = pixelBytesBound(source);
     if (pixelsBound < pixelsAvailable) pixelsAvailable = pixelsBound;
     if (pixelsAvailable > 0 && !mapFileRange(&load->file, pixelOffset, pixelsAvailable)) {
-        load->openFailed = true;
+        // A file cut short since it was opened may refuse the mapping itself
+        // (Windows maps no view past a file's end): as when it is cut while
+        // mapped, that is a conversion error; any other refusal is the open
+        // failure.
+        uint8_t lastByte;
+        if (readFileBytes(&load->file, pixelOffset + pixelsAvailable - 1, &lastByte, 1)) {
+            load->openFailed = true;
+        } else {
+            showErrorText(conversionErrorText);
+        }
         return;
     }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "tests/support/load_fixture.h"
@@ -195,6 +197,22 @@ TEST_F(LoadRgbImage, ReportsAFileThatCannotBeOpenedWithItsName) {
     EXPECT_EQ(loadRgbImage(longName.c_str()), nullptr);
     ASSERT_EQ(shownTexts().size(), 1u);
     EXPECT_EQ(shownTexts()[0].text, ("Failed to open DIB file " + longName).substr(0, 255));
+}
+
+// Whatever errno the caller left behind, a load opens its file once and
+// leaves nothing of it open.
+TEST_F(LoadRgbImage, LoadsAlikeWhateverErrnoTheCallerLeft) {
+    ASSERT_TRUE(writeBytes(path, buildBmp(uncompressedPicture(2, 1, 24, {{0x102030, 0x405060}}))));
+    const int filesBefore = countOpenFiles();
+    for (int left : {0, ENOENT, EINTR, EAGAIN, EBADF}) {
+        errno = left;
+        RgbImage* image = loadRgbImage(path.c_str());
+        ASSERT_NE(image, nullptr) << strerror(left);
+        EXPECT_EQ(pixelColors(image), (std::vector<uint32_t>{0x102030, 0x405060})) << strerror(left);
+        free(image->pixels);
+        free(image);
+        EXPECT_EQ(countOpenFiles(), filesBefore) << strerror(left);
+    }
 }
 
 TEST_F(LoadRgbImage, ShowsNothingWhilePopupsAreOff) {

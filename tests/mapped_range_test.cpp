@@ -14,9 +14,12 @@ namespace {
 
 std::string mappedPath;
 uint64_t mappedWhileConverting = 0;
+bool conversionReached = false;
 
 void measureMapping(LoadStep step) {
-    if (step == LoadStep::pixelsAboutToBeConverted) mappedWhileConverting = mappedBytesOf(mappedPath);
+    if (step != LoadStep::pixelsAboutToBeConverted) return;
+    conversionReached = true;
+    mappedWhileConverting = mappedBytesOf(mappedPath);
 }
 
 // 64 x 48 pixels: of 24 bits, or of 8 bits run-length encoded in runs of 2.
@@ -77,6 +80,27 @@ TEST_F(MappedRange, ASmallPictureAtTheStartOfAnEightGigabyteFileMapsLittle) {
         EXPECT_GT(mappedWhileConverting, 0u) << kind.name;
         EXPECT_LE(mappedWhileConverting, kind.mostMapped) << kind.name;
         EXPECT_EQ(countMappingsOf(path), 0) << kind.name;
+    }
+}
+
+// A width of no pixels gives rows of no bytes: none of an 8 GiB file is
+// mapped for them, however many rows there are.
+TEST_F(MappedRange, AWidthOfNoPixelsMapsNothingOfAnEightGigabyteFile) {
+    mappedPath = path;
+    for (int32_t width : {-4, 0}) {
+        ASSERT_TRUE(
+            writeBytes(path, withField(buildBmp(smallPicture(false)), widthField, static_cast<uint32_t>(width))));
+        std::error_code grown;
+        std::filesystem::resize_file(path, uint64_t{8} << 30, grown);
+        ASSERT_FALSE(grown) << grown.message();
+        loadStepReached = measureMapping;
+        conversionReached = false;
+        mappedWhileConverting = 0;
+        loadFile();
+        loadStepReached = nullptr;
+        ASSERT_TRUE(conversionReached) << width;
+        EXPECT_LE(mappedWhileConverting, 4096u) << width;
+        EXPECT_EQ(countMappingsOf(path), 0) << width;
     }
 }
 

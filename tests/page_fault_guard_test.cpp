@@ -130,6 +130,7 @@ enum class Happening {
     killWhileArmed,              // kill(getpid(), SIGBUS): SI_USER
     threadKillWhileArmed,        // tgkill to the thread: SI_TKILL
     queuedWithAddressInRange,    // a forged siginfo, SI_QUEUE, whose address lies in the armed range
+    queuedAlignmentFault,        // a forged fault's siginfo, BUS_ADRALN, outside the armed range
 };
 
 enum class Previous { byDefault, ignored, plainHandler, infoHandler };
@@ -222,6 +223,11 @@ void queueToThisThread(int code, const volatile void* address) {
                 expectedAddress = guarded.second();
                 queueToThisThread(SI_QUEUE, guarded.second());
                 break;
+            case Happening::queuedAlignmentFault:
+                expectedCode = BUS_ADRALN;
+                expectedAddress = other.second();
+                queueToThisThread(BUS_ADRALN, other.second());
+                break;
             case Happening::faultAfterOverlappingPairs: break;
         }
         for (size_t i = 0; i < 2 * guarded.pageBytes; ++i) sum += guarded.first()[i];
@@ -274,7 +280,10 @@ INSTANTIATE_TEST_SUITE_P(
                      Happening::faultOutsideArmedRange, false, plainHandlerRan},
         PassedOnCase{"KillIgnoredBeforeIsIgnored", Previous::ignored, Happening::killWhileArmed, false, carriedOn},
         PassedOnCase{"FaultOutsideTheRangeEndsTheProcessEvenWhereIgnored", Previous::ignored,
-                     Happening::faultOutsideArmedRange, true, 0}),
+                     Happening::faultOutsideArmedRange, true, 0},
+        // Its code that of a fault, nothing tells it from one.
+        PassedOnCase{"AlignmentFaultOutsideTheRangeEndsTheProcessEvenWhereIgnored", Previous::ignored,
+                     Happening::queuedAlignmentFault, true, 0}),
     [](const ::testing::TestParamInfo<PassedOnCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -41,8 +41,10 @@ class ProcessStartTest : public ::testing::TestWithParam<DisplayCase> {
     struct sigaction childBefore_, pipeBefore_;
 };
 
-// As GLUT's glutInit reads -display: the value of the last one; an option
-// without a value names none; the arguments stay as they were, for GLUT.
+// As GLUT's glutInit reads its options: the value of the last -display; an
+// option that takes a value (-display, -geometry) takes the next argument,
+// whatever it is, and the others none; an option without a value names
+// none; the arguments stay as they were, for GLUT.
 TEST_P(ProcessStartTest, BoxesGoToTheDisplayGlutWillOpen) {
     std::vector<std::string> texts = {"korvil"};
     for (const char* argument : GetParam().arguments) texts.push_back(argument);
@@ -67,13 +69,20 @@ TEST_P(ProcessStartTest, BoxesGoToTheDisplayGlutWillOpen) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, ProcessStartTest,
-    ::testing::Values(DisplayCase{"NoArguments", {}, nullptr}, DisplayCase{"Named", {"-display", ":2"}, ":2"},
-                      DisplayCase{
-                          "AmongOtherOptions", {"-geometry", "10x10", "-display", "host:1.0", "-sync"}, "host:1.0"},
-                      DisplayCase{"LastOneCounts", {"-display", ":2", "-display", ":3"}, ":3"},
-                      DisplayCase{"WithoutAValue", {"-display"}, nullptr},
-                      DisplayCase{"AValueThatLooksLikeTheOption", {"-display", "-display"}, "-display"},
-                      DisplayCase{"OtherWordsOnly", {"--display", ":2", "display"}, nullptr}),
+    ::testing::Values(
+        DisplayCase{"NoArguments", {}, nullptr}, DisplayCase{"Named", {"-display", ":2"}, ":2"},
+        DisplayCase{"AmongOtherOptions", {"-geometry", "10x10", "-display", "host:1.0", "-sync"}, "host:1.0"},
+        DisplayCase{"LastOneCounts", {"-display", ":2", "-display", ":3"}, ":3"},
+        DisplayCase{"WithoutAValue", {"-display"}, nullptr},
+        DisplayCase{"AValueThatLooksLikeTheOption", {"-display", "-display"}, "-display"},
+        DisplayCase{"OtherWordsOnly", {"--display", ":2", "display"}, nullptr},
+        DisplayCase{"GeometryTakesTheOptionAfterIt", {"-geometry", "-display", ":2"}, nullptr},
+        DisplayCase{"GeometryTakesTheValueOfTheLastOne", {"-display", ":2", "-geometry", "-display", ":3"}, ":2"},
+        DisplayCase{"GeometryWithoutAValue", {"-display", ":2", "-geometry"}, ":2"},
+        DisplayCase{"OptionsWithoutAValueTakeNone",
+                    {"-direct", "-indirect", "-iconic", "-gldebug", "-sync", "-display", ":4"},
+                    ":4"},
+        DisplayCase{"DisplayTakesTheGeometryOptionAfterIt", {"-display", "-geometry", "10x10"}, "-geometry"}),
     [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "platform/packed_palette.h"
 #include "tests/support/load_fixture.h"
 
 namespace {
@@ -35,6 +38,38 @@ uint32_t expectedColor(const Encoding& encoding, uint32_t value) {
 }
 
 using RowConversion = LoaderTest;
+
+// The palette of indexed sources: the colour table's entries, at most 256,
+// then black, into a block of exactly 256 entries and nothing past it,
+// whether the block stands alone (the address sanitizer guards its end) or
+// before a neighbour in a record (a guard word here).
+TEST(Palette, FillsExactlyItsTwoHundredAndFiftySixEntries) {
+    constexpr uint32_t guardWord = 0xa5a5a5a5;
+    for (uint32_t present : {0u, 2u, 255u, 256u, 300u}) {
+        std::vector<uint32_t> block((sizeof(BitmapDescription) + 300 * sizeof(RgbQuad)) / 4 + 1);
+        BitmapDescription* source = reinterpret_cast<BitmapDescription*>(block.data());
+        source->colorTableLength = present;
+        for (uint32_t i = 0; i < present; ++i) {
+            source->colors[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i + 1), static_cast<uint8_t>(i + 2), 0};
+        }
+        std::unique_ptr<PackedColor[]> alone(new PackedColor[256]);
+        struct {
+            PackedColor palette[256];
+            uint32_t neighbour[4];
+        } inRecord;
+        for (uint32_t& word : inRecord.neighbour) word = guardWord;
+        buildPalette(source, alone.get());
+        buildPalette(source, inRecord.palette);
+        for (uint32_t i = 0; i < 256; ++i) {
+            const PackedColor expected = i < present ? packColor(static_cast<uint8_t>(i), static_cast<uint8_t>(i + 1),
+                                                                 static_cast<uint8_t>(i + 2))
+                                                     : 0;
+            ASSERT_EQ(alone[i], expected) << present << " present, entry " << i;
+            ASSERT_EQ(inRecord.palette[i], expected) << present << " present, entry " << i;
+        }
+        for (uint32_t word : inRecord.neighbour) EXPECT_EQ(word, guardWord) << present << " present";
+    }
+}
 
 TEST_F(RowConversion, EveryEncodingAtEveryWidthFrom1To40) {
     const Encoding encodings[] = {

@@ -48,11 +48,18 @@ const int endingSignals[endingSignalCount] = {SIGTERM, SIGHUP, SIGINT};
 volatile sig_atomic_t boxProcessGroup = 0;
 
 // In korvil: takes the box away, then lets the signal end korvil as it would
-// have without this handler.
+// have without this handler. As the first process of a PID namespace (a
+// container's), korvil is sent no signal at its default action, its own
+// raise included: it ends as a shell reports such an end, 128 + the signal.
 void endBoxThenKorvil(int signalNumber) {
     if (boxProcessGroup > 0) kill(-boxProcessGroup, SIGKILL);
     signal(signalNumber, SIG_DFL);
-    raise(signalNumber);  // delivered as this handler returns
+    sigset_t raised;
+    sigemptyset(&raised);
+    sigaddset(&raised, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &raised, nullptr);
+    raise(signalNumber);  // delivered before it returns, unless dropped
+    _exit(128 + signalNumber);
 }
 
 // In the box's process, when korvil has gone: ends the whole group, with the

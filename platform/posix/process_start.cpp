@@ -24,12 +24,18 @@ void openClosedStandardDescriptors() {
     }
 }
 
-// The display GLUT's glutInit will open, as it reads its -display option:
-// the value of the last one; null when there is none.
+// The display GLUT's glutInit will open, as it reads its options: the value
+// of the last -display; null when there is none. Each of its options that
+// takes a value (-display, -geometry) takes the next argument, whatever it
+// is; the others (-direct, -indirect, -iconic, -gldebug, -sync) take none.
 const char* displayNamedIn(int argc, char** argv) {
     const char* named = nullptr;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (strcmp(argv[i], "-display") == 0) named = argv[++i];
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "-display") == 0) {
+            if (++i < argc) named = argv[i];
+        } else if (strcmp(argv[i], "-geometry") == 0) {
+            ++i;
+        }
     }
     return named;
 }

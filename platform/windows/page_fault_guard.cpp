@@ -33,20 +33,16 @@ INIT_ONCE handlerAdded = INIT_ONCE_STATIC_INIT;
 }
 
 // Where the thread goes on after the exception: at resumeAtThreadsGuard, as
-// if called from the faulting read, on the stack below it.
+// if called from the faulting read, on the stack below it. korvil.exe is
+// built for x86-64 only (cmake/mingw-w64-x86_64.cmake), the one processor
+// whose registers are named here.
 void continueAtGuard(CONTEXT* context) {
     const uintptr_t landing = reinterpret_cast<uintptr_t>(&resumeAtThreadsGuard);
 #if defined(__x86_64__)
     context->Rsp = ((context->Rsp - 256) & ~uintptr_t{15}) - 8;
     context->Rip = landing;
-#elif defined(__aarch64__)
-    context->Sp = (context->Sp - 256) & ~uintptr_t{15};
-    context->Pc = landing;
-#elif defined(__i386__)
-    context->Esp = ((context->Esp - 256) & ~uintptr_t{15}) - 4;
-    context->Eip = landing;
 #else
-#error "the page-fault guard knows no other Windows processor"
+#error "the page-fault guard knows no other Windows processor than x86-64"
 #endif
 }
 

@@ -1,8 +1,9 @@
 // korvil started as a hostile parent or neighbour would have it: signals
 // blocked or ignored through exec, standard descriptors closed, standard
 // error a pipe nobody reads, its box's process killed first, a terminal that
-// stops background writers, an address-space limit. Its box never outlives
-// it, its text is shown once, and it never hangs.
+// stops background writers, a PID namespace of its own, an address-space
+// limit, an SDL2 that cannot be loaded. Its box never outlives it, its text
+// is shown once, and it never hangs.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -265,6 +266,50 @@ TEST_F(HostileParentTest, DisplayGoneWhileTheBoxIsUpOnATerminalThatStopsWriters)
     EXPECT_EQ(countOf(written, openFailureText), 1) << written;
 }
 
+// The process number `pid` has in the innermost PID namespace it is in; 0
+// when unknown.
+pid_t pidInItsNamespace(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("NSpid:", 0) == 0) return atoi(line.substr(line.find_last_of(" \t") + 1).c_str());
+    }
+    return 0;
+}
+
+// As the first process of a PID namespace, as in a container, korvil is
+// sent no signal at its default action, its own raise included: SIGTERM
+// while its box is up still takes the box and ends korvil, with 128 + 15,
+// before any window opens.
+TEST_F(HostileParentTest, FirstProcessOfAPidNamespaceEndsOnSigtermWhileTheBoxIsUp) {
+    const std::vector<std::string> unshare = {"/usr/bin/unshare", "--pid", "--fork", "--mount-proc", "--kill-child"};
+    std::vector<std::string> probe = unshare;
+    probe.push_back("/bin/true");
+    if (!runTool(probe, "")) GTEST_SKIP() << "unshare can make no PID namespace here (it takes root)";
+    ChildSetup setup;
+    setup.arguments = unshare;
+    startViewer({}, setup);
+    TopLevelWindow box;
+    ASSERT_TRUE(waitForWindow("Error", &box)) << viewerOutput();
+    std::vector<pid_t> korvil = childrenOf(viewer_.pid);
+    ASSERT_EQ(korvil.size(), 1u);
+    ASSERT_EQ(pidInItsNamespace(korvil[0]), 1);
+
+    ASSERT_EQ(kill(korvil[0], SIGTERM), 0);
+    int status = 0;
+    ASSERT_TRUE(waitUntil([&] { return waitpid(viewer_.pid, &status, WNOHANG) == viewer_.pid; }))
+        << "korvil did not end";
+    viewer_.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM)
+        << (WIFSIGNALED(status) ? std::string("ended by ") + strsignal(WTERMSIG(status))
+                                : "exit status " + std::to_string(WEXITSTATUS(status)));
+    EXPECT_TRUE(waitUntil([&] { return !findWindow(display_.connection, "Error", false, &box); }))
+        << "the box outlived korvil";
+    TopLevelWindow window;
+    EXPECT_FALSE(findWindow(display_.connection, "KORVIL", false, &window)) << "the window opened";
+    EXPECT_TRUE(waitUntil([&] { return processesWorkingIn(folder_).empty(); })) << "a box process outlived korvil";
+}
+
 // Under an address-space limit of about 2 GB, a small picture at the start
 // of an 8 GiB file shows as any other.
 TEST_F(HostileParentTest, SmallPictureAtTheStartOfAHugeFileShowsUnderAnAddressSpaceLimit) {
@@ -286,6 +331,53 @@ TEST_F(HostileParentTest, SmallPictureAtTheStartOfAHugeFileShowsUnderAnAddressSp
     ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
     EXPECT_EQ(waitForFrame(window.id, expectedFrame(rows, 600, 400, 120, 80)), "");
     EXPECT_EQ(viewerOutput(), "");
+}
+
+// Under an address-space limit of about 2 GB, a run-length picture whose
+// commands could take 4 GB of an 8 GiB file cannot be mapped: korvil says
+// so, as for a file it cannot open, instead of reading where nothing was
+// mapped; with no display, on standard error, then GLUT ends it with 1.
+TEST_F(HostileParentTest, PixelsThatCannotBeMappedUnderAnAddressSpaceLimitAreTheOpenFailure) {
+    DibContents dib;
+    dib.width = 4095;
+    dib.height = 4096;
+    dib.bitCount = 8;
+    dib.compression = 1;
+    dib.colorsUsed = 2;
+    dib.palette = {0x102030, 0x405060};
+    dib.pixels = {0x00, 0x01};
+    ASSERT_TRUE(writeBytes(folder_ + "/KORVIL.BMP", buildBmp(dib)));
+    ASSERT_EQ(truncate((folder_ + "/KORVIL.BMP").c_str(), off_t{8} << 30), 0);
+
+    ChildSetup setup;
+    setup.arguments = {"/bin/sh", "-c", "unset DISPLAY WAYLAND_DISPLAY; ulimit -v 2000000 && exec \"$0\""};
+    startViewer({}, setup);
+    int status = 0;
+    ASSERT_TRUE(waitUntil([&] { return waitpid(viewer_.pid, &status, WNOHANG) == viewer_.pid; })) << "korvil hangs";
+    viewer_.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1)
+        << (WIFSIGNALED(status) ? std::string("ended by ") + strsignal(WTERMSIG(status))
+                                : "exit status " + std::to_string(WEXITSTATUS(status)));
+    EXPECT_EQ(countOf(viewerOutput(), std::string("Error: ") + openFailureText + "\n"), 1) << viewerOutput();
+}
+
+// Where SDL2 cannot be loaded (here a broken copy of it is found first), no
+// box can be shown: the text goes to standard error, once, and the window
+// opens as after a box.
+TEST_F(HostileParentTest, WithoutALoadableSdl2TheTextGoesToStandardError) {
+    const std::string libraries = folder_ + "/libraries";
+    ASSERT_TRUE(std::filesystem::create_directory(libraries));
+    ASSERT_TRUE(writeBytes(libraries + "/libSDL2-2.0.so.0", {}));
+    ChildSetup setup;
+    // The folder as $0, korvil's path after it as $1.
+    setup.arguments = {"/bin/sh", "-c", "LD_LIBRARY_PATH=\"$0\" exec \"$1\"", libraries};
+    startViewer({}, setup);
+    TopLevelWindow window;
+    ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
+    TopLevelWindow box;
+    EXPECT_FALSE(findWindow(display_.connection, "Error", false, &box)) << "a box was shown";
+    EXPECT_EQ(countOf(viewerOutput(), std::string("Error: ") + openFailureText + "\n"), 1) << viewerOutput();
+    EXPECT_FALSE(mapsMention(viewer_.pid, "libSDL2")) << "SDL2 was loaded into korvil";
 }
 
 }  // namespace

@@ -198,6 +198,26 @@ TEST_F(WindowsViewerTest, MissingPictureShowsOneErrorBoxBeforeTheWindow) {
     EXPECT_EQ(viewerOutput(), "") << "korvil.exe wrote to its console";
 }
 
+// Without a display no box can be shown: korvil.exe, a console program,
+// writes the box's text to standard error, as the Linux build does, before
+// GLUT fails to open its window and ends it.
+TEST_F(WindowsViewerTest, MissingPictureWithoutADisplayWritesTheTextToStandardError) {
+    ChildSetup setup;
+    setup.arguments = {"/usr/bin/env",    "-u",
+                       "DISPLAY",         "-u",
+                       "WAYLAND_DISPLAY", WINE_RUN_PROGRAM,
+                       winePrefixOption,  windowsTree + "/korvil.exe"};
+    startInFolder({}, setup);
+    // Wine's start without a display takes its time on a busy machine.
+    ASSERT_TRUE(waitUntil([&] { return !isRunning(&viewer_); }, std::chrono::seconds(120))) << "korvil.exe hangs";
+    const std::string output = viewerOutput();
+    const std::string line = "Error: Failed to open DIB file KORVIL.BMP.\r\n";
+    const size_t at = output.find(line);
+    ASSERT_NE(at, std::string::npos) << output;
+    EXPECT_EQ(output.find(line, at + 1), std::string::npos) << "written more than once: " << output;
+    EXPECT_LT(at, output.find("freeglut")) << "written after GLUT's failure: " << output;
+}
+
 // Whether process `pid` maps the file at `path`.
 bool maps(pid_t pid, const std::string& path) {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");

@@ -131,12 +131,16 @@ TEST_F(WindowsFiles, TheFileIsSharedWithReadersOnly) {
 }
 
 std::vector<std::string> cutCommand;
+LoadStep cutStep = LoadStep::pixelsAboutToBeConverted;
 bool cutDone = false;
 
-void cutWhileMapped(LoadStep step) {
-    if (step == LoadStep::pixelsAboutToBeConverted) cutDone = runLinuxProgram(cutCommand);
+void cutAtItsStep(LoadStep step) {
+    if (step == cutStep) cutDone = runLinuxProgram(cutCommand);
 }
 
+// Cut while mapped, its reads fault; cut between the open and the mapping,
+// before or after its headers are read, no view of its pixels can be
+// mapped any more: all are the conversion error, never the open failure.
 TEST_F(WindowsFiles, AFileCutShortByALinuxProgramDuringTheLoadIsAConversionError) {
     // Pixels over many pages, cut to their first one: the reads past it
     // fault, however far ahead the system read the file.
@@ -150,18 +154,28 @@ TEST_F(WindowsFiles, AFileCutShortByALinuxProgramDuringTheLoadIsAConversionError
     cutCommand = {"/usr/bin/truncate", "-s", "4096", unixPath};
 
     const int handlesBefore = countOpenFiles();
-    for (int round = 0; round < 2; ++round) {  // a second cut file after a first
+    const struct {
+        const char* name;
+        LoadStep step;
+    } cuts[] = {
+        {"while mapped", LoadStep::pixelsAboutToBeConverted},
+        {"again while mapped", LoadStep::pixelsAboutToBeConverted},  // a second cut file after a first
+        {"once opened", LoadStep::fileObtained},
+        {"once its headers were read", LoadStep::headersCopied},
+    };
+    for (const auto& when : cuts) {
         ASSERT_TRUE(writeBytes(path, buildBmp(uncompressedPicture(256, 256, 24, rows))));
         cutDone = false;
-        loadStepReached = cutWhileMapped;
+        cutStep = when.step;
+        loadStepReached = cutAtItsStep;
         LoadOutcome cut = loadFile();
         loadStepReached = nullptr;
         ASSERT_TRUE(cutDone) << "truncate did not run";
-        EXPECT_FALSE(cut.loaded) << round;
-        EXPECT_EQ(cut.texts, std::vector<std::string>{"Image file conversion error."}) << round;
-        EXPECT_EQ(countMappingsOf(path), 0) << round;
-        EXPECT_EQ(countOpenFiles(), handlesBefore) << round;
-        EXPECT_FALSE(pageFaultGuardIsArmed()) << round;
+        EXPECT_FALSE(cut.loaded) << when.name;
+        EXPECT_EQ(cut.texts, std::vector<std::string>{"Image file conversion error."}) << when.name;
+        EXPECT_EQ(countMappingsOf(path), 0) << when.name;
+        EXPECT_EQ(countOpenFiles(), handlesBefore) << when.name;
+        EXPECT_FALSE(pageFaultGuardIsArmed()) << when.name;
     }
     // And the next whole file loads.
     ASSERT_TRUE(writeBytes(path, smallPicture()));

@@ -70,8 +70,38 @@ TEST(WindowsPageFaultGuard, AVanishedPageAbandonsTheReadEachTimeAndInEachThread)
     VirtualFree(pages.bytes, 0, MEM_RELEASE);
 }
 
+// An in-page error, as Windows raises it when a page of a mapped file
+// cannot be read in (a network file's I/O error): a read of `address`
+// failed with STATUS_DEVICE_DATA_ERROR. Wine never raises one (a page gone
+// is an access violation there), so it is raised here as Windows would.
+void raiseInPageError(const volatile void* address) {
+    const ULONG_PTR information[3] = {0, reinterpret_cast<ULONG_PTR>(address), 0xc000009c};
+    RaiseException(EXCEPTION_IN_PAGE_ERROR, 0, 3, information);
+}
+
+TEST(WindowsPageFaultGuard, AnInPageErrorInTheRangeAbandonsTheRead) {
+    VanishedPage pages = makeVanishedPage();
+    ASSERT_NE(pages.bytes, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        bool readOn = false;
+        EXPECT_FALSE(readGuarded(pages.bytes, 2 * pages.pageBytes, [&] {
+            raiseInPageError(pages.first() + 5);
+            readOn = true;
+        })) << round;
+        EXPECT_FALSE(readOn) << round;
+        EXPECT_FALSE(pageFaultGuardIsArmed()) << round;
+    }
+    VirtualFree(pages.bytes, 0, MEM_RELEASE);
+}
+
 // What a death test's process does.
-enum class StrayFault { outsideTheRange, withNothingGuarded, inAnotherThreadWhileGuarded, nullRead };
+enum class StrayFault {
+    outsideTheRange,
+    withNothingGuarded,
+    inAnotherThreadWhileGuarded,
+    nullRead,
+    inPageErrorOutsideTheRange
+};
 
 void readStrayly(StrayFault fault) {
     VanishedPage pages = makeVanishedPage();
@@ -86,6 +116,9 @@ void readStrayly(StrayFault fault) {
                 other.join();
             });
             break;
+        case StrayFault::inPageErrorOutsideTheRange:
+            readGuarded(pages.bytes, pages.pageBytes, [&] { raiseInPageError(pages.second()); });
+            break;
         case StrayFault::nullRead:
             readGuarded(pages.bytes, 2 * pages.pageBytes, [] { (void)*static_cast<const volatile uint8_t*>(nullptr); });
             break;
@@ -95,12 +128,15 @@ void readStrayly(StrayFault fault) {
 
 bool crashed(int status) { return static_cast<DWORD>(status) == EXCEPTION_ACCESS_VIOLATION; }
 
+bool crashedInPage(int status) { return static_cast<DWORD>(status) == EXCEPTION_IN_PAGE_ERROR; }
+
 TEST(WindowsPageFaultGuard, EveryOtherFaultEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(readStrayly(StrayFault::outsideTheRange), crashed, "");
     EXPECT_EXIT(readStrayly(StrayFault::withNothingGuarded), crashed, "");
     EXPECT_EXIT(readStrayly(StrayFault::inAnotherThreadWhileGuarded), crashed, "");
     EXPECT_EXIT(readStrayly(StrayFault::nullRead), crashed, "");
+    EXPECT_EXIT(readStrayly(StrayFault::inPageErrorOutsideTheRange), crashedInPage, "");
 }
 
 }  // namespace
