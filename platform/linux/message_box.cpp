@@ -1,4 +1,4 @@
-// Message boxes on Linux and other POSIX systems, drawn by SDL2 in a
+// Message boxes on Linux, drawn by SDL2 in a
 // process of korvil's own, with the error icon.
 //
 // The box lives in a process group of its own, which never outlives korvil:
@@ -7,8 +7,6 @@
 // first (dismissed, or killed), whatever it left goes with it and korvil
 // carries on, without writing the text again. The box's processes never
 // stop on the terminal.
-
-#include "platform/message_box.h"
 
 #include <dlfcn.h>
 #include <errno.h>
@@ -22,8 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/posix/message_box_display.h"
-#include "platform/test_seams.h"
+#include "platform/linux/message_box_display.h"
+#include "platform/system.h"
 
 const char* messageBoxDisplay = nullptr;
 
@@ -171,8 +169,7 @@ bool showInBoxProcess(const char* caption, const char* text) {
 
 }  // namespace
 
-void showMessageBox(const char* caption, const char* text) {
-    if (recordInsteadOfShowing(caption, text)) return;
+void systemShowMessageBox(const char* caption, const char* text) {
     if (showInBoxProcess(caption, text)) return;
     size_t length = strlen(text);
     fprintf(stderr, "%s: %s%s", caption, text, length > 0 && text[length - 1] == '\n' ? "" : "\n");

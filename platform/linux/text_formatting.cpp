@@ -1,7 +1,9 @@
-#include "platform/text_formatting.h"
+// Texts that name a file on Linux: snprintf.
 
 #include <cstdio>
 
-void formatTextWithName(char* text, size_t size, const char* format, const char* name) {
+#include "platform/system.h"
+
+void systemFormatTextWithName(char* text, size_t size, const char* format, const char* name) {
     snprintf(text, size, format, name);
 }

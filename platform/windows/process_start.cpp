@@ -4,8 +4,8 @@
 // without its medium, or a file that cannot be read, be reported to it as a
 // failure instead of a system box that waits for someone to answer it.
 
-#include "platform/process_start.h"
-
 #include <windows.h>
 
-void prepareProcessStart(int, char**) { SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
+#include "platform/system.h"
+
+void systemPrepareProcessStart(int, char**) { SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
