@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap_info.h"
+#include "pixels/bitmap_info.h"
 #include "tests/support/test_pictures.h"
 
 // A generator of noise, fast enough for pictures of tens of megabytes.

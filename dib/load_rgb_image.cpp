@@ -10,8 +10,8 @@
 #include "dib/little_endian.h"
 #include "dib/normalized_dib.h"
 #include "dib/rgb_repack.h"
-#include "platform/bgr24_picture.h"
-#include "platform/dib_conversion.h"
+#include "pixels/bgr24_picture.h"
+#include "pixels/dib_conversion.h"
 #include "platform/file_view.h"
 #include "platform/memory_blocks.h"
 #include "platform/test_seams.h"
@@ -59,12 +59,12 @@ struct LoadResources {
 // Obtains, one after another, what the load needs, and reports the first
 // failure; the caller releases whatever was obtained.
 void loadInto(const char* fileName, LoadResources* load) {
-    if (!openFileForReading(fileName, &load->file)) {
+    uint64_t fileSize = 0;
+    if (!openFileForReading(fileName, &load->file, &fileSize)) {
         load->openFailed = true;
         return;
     }
     reachLoadStep(LoadStep::fileObtained);
-    const uint64_t fileSize = load->file.size;
 
     // One private copy of the file header and of the info header with its
     // masks, taken once: every decision and size below comes from it, and
@@ -141,22 +141,25 @@ void loadInto(const char* fileName, LoadResources* load) {
     uint64_t pixelsAvailable = pixelOffset < fileSize ? fileSize - pixelOffset : 0;
     const uint64_t pixelsBound = pixelBytesBound(source);
     if (pixelsBound < pixelsAvailable) pixelsAvailable = pixelsBound;
-    if (pixelsAvailable > 0 && !mapFileRange(&load->file, pixelOffset, pixelsAvailable)) {
-        // A file cut short since it was opened may refuse the mapping itself
-        // (Windows maps no view past a file's end): as when it is cut while
-        // mapped, that is a conversion error; any other refusal is the open
-        // failure.
-        uint8_t lastByte;
-        if (readFileBytes(&load->file, pixelOffset + pixelsAvailable - 1, &lastByte, 1)) {
-            load->openFailed = true;
-        } else {
-            showErrorText(conversionErrorText);
+    const uint8_t* pixels = nullptr;
+    if (pixelsAvailable > 0) {
+        pixels = mapFileRange(&load->file, pixelOffset, pixelsAvailable);
+        if (pixels == nullptr) {
+            // A file cut short since it was opened may refuse the mapping
+            // itself (Windows maps no view past a file's end): as when it is
+            // cut while mapped, that is a conversion error; any other refusal
+            // is the open failure.
+            uint8_t lastByte;
+            if (readFileBytes(&load->file, pixelOffset + pixelsAvailable - 1, &lastByte, 1)) {
+                load->openFailed = true;
+            } else {
+                showErrorText(conversionErrorText);
+            }
+            return;
         }
-        return;
     }
 
     reachLoadStep(LoadStep::pixelsAboutToBeConverted);
-    const uint8_t* pixels = load->file.bytes;
     if (convertToBgr24(load->picture, destination->biHeight, pixels, pixelsAvailable, load->normalizedDib) == 0 ||
         !fileStillHoldsMappedRange(&load->file)) {
         showErrorText(conversionErrorText);

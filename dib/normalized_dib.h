@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/bitmap_info.h"
+#include "pixels/bitmap_info.h"
 
 // Sizes of the optional file header and of the two info headers the loader
 // reads.

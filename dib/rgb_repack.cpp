@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "platform/vector_steps.h"
+#include "pixels/vector_steps.h"
 
 #if KORVIL_X86_VECTOR_STEPS
 #include <immintrin.h>

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/bgr24_picture.h"
+#include "pixels/bgr24_picture.h"
 
 // Writes the picture's pixels to `output` as red, green, blue bytes, rows in
 // the same order and packed without the padding at their ends.

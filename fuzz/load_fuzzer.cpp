@@ -38,8 +38,8 @@
 #include <cstring>
 
 #include "dib/dib.h"
-#include "platform/bgr24_picture.h"
-#include "platform/bitmap_info.h"
+#include "pixels/bgr24_picture.h"
+#include "pixels/bitmap_info.h"
 #include "platform/test_seams.h"
 
 namespace {

@@ -5,37 +5,41 @@
 #include <cstddef>
 #include <cstdint>
 
+// SystemFile, the system's own record of an open file and its mapping:
+// platform/<system>/system_file.h, that folder being on the include path.
+#include "system_file.h"
+
 // An open regular file and, once mapped, a read-only view of a range of it.
-// The system's own names for the open file and its mapping are kept as
-// numbers wide enough for a descriptor or a handle, -1 when not obtained.
+// The caller keeps it and hands it to the calls below; it reads none of its
+// fields, which are theirs.
 struct FileView {
-    intptr_t file;         // the open file; -1 when not open
+    bool open;
     uint64_t size;         // the file's size when it was opened
-    intptr_t fileMapping;  // the system's mapping object, where it has one; -1 otherwise
     const uint8_t* bytes;  // the mapped range's first byte; null when not mapped
     uint64_t mappedEnd;    // where in the file the mapped range ends
-    void* view;            // the whole pages mapped around the range
-    size_t viewSize;
+    SystemFile system;
 };
 
-constexpr FileView closedFileView = {-1, 0, -1, nullptr, 0, nullptr, 0};
+constexpr FileView closedFileView = {};
 
-// Opens an existing, non-empty regular file for reading, letting others
-// read it too, as other readers do: where another program holds a lease on
-// it (as Samba takes for files its clients have open), it waits until the
-// holder gives way. Anything else (a FIFO, a socket, a device, a directory)
-// is refused at once, never waited for. False when it cannot be opened or is
+// Opens an existing, non-empty regular file for reading, letting others read
+// it too, and gives its size. Anything else (a FIFO, a socket, a device, a
+// directory) is refused at once, never waited for. What another program
+// that holds the file does to the open differs by system (see
+// systemOpenFile in system.h): on Linux a lease holder is waited for until
+// it gives way, as other readers wait; on Windows a file another program
+// has open for writing is refused. False when it cannot be opened or is
 // refused.
-bool openFileForReading(const char* fileName, FileView* file);
+bool openFileForReading(const char* fileName, FileView* file, uint64_t* size);
 
-// Maps the `count` bytes from `offset` of the opened file read-only; they
-// must lie within its size. No page is read yet: a reader reads in the pages
-// it needs (see prefetchLargeRange in memory_blocks.h). False when it cannot
-// be mapped.
+// Maps the `count` bytes from `offset` of the opened file read-only, and
+// returns the first of them; they must lie within its size. No page is read
+// yet: a reader reads in the pages it needs (see prefetchLargeRange in
+// memory_blocks.h). Null when it cannot be mapped.
 //
 // Another program may shrink the file while it is mapped; reading a page
 // past its new end then faults (see page_fault_guard.h).
-bool mapFileRange(FileView* file, uint64_t offset, uint64_t count);
+const uint8_t* mapFileRange(FileView* file, uint64_t offset, uint64_t count);
 
 // Copies `count` bytes from `offset` of the file into `destination`. False
 // when the file no longer holds them all (it was cut short since it was

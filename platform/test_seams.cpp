@@ -16,6 +16,6 @@ void reachLoadStep(LoadStep step) {
 
 void (*messageBoxRecorder)(const char* caption, const char* text) = nullptr;
 
-#include "platform/vector_steps.h"
+#include "pixels/vector_steps.h"
 
 bool vectorStepsDisabled = false;

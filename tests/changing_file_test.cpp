@@ -1,7 +1,8 @@
-// What is not a regular file, and a file that another program shrinks, grows
-// or rewrites while it loads: a prompt text or a picture made of bytes the
-// file held, never a hang, a crash or a read outside the file, and nothing
-// left behind.
+// What is not a regular file, and a file that another program cuts short
+// while its pixels are mapped, or rewrites while it loads: a prompt text or a
+// picture made of bytes the file held, never a hang, a crash or a read
+// outside the file, and nothing left behind. (Cut short or grown before the
+// pixels are mapped, on every system: cut_or_grown_file_test.cpp.)
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -130,15 +131,6 @@ TEST_F(ChangingFile, YieldsATextOrAPictureOfTheFilesBytesAndLeavesNothingBehind)
     const Bytes rle = buildBmp(runLengthPicture(128, 128, 8, absoluteRunStream(), twoColors));
     const Bytes white(64 * 64 * 3, 0xFF);
     const FileChange changes[] = {
-        {"cut to nothing once opened", picture24, LoadStep::fileObtained, 0, 0, {}, conversion},
-        {"cut inside the headers once opened", picture24, LoadStep::fileObtained, 30, 0, {}, conversion},
-        {"cut inside the colour table after the headers",
-         picture8,
-         LoadStep::headersCopied,
-         headersEnd + 4,
-         0,
-         {},
-         conversion},
         {"cut inside the pixels before they are converted",
          picture24,
          LoadStep::pixelsAboutToBeConverted,
@@ -153,7 +145,6 @@ TEST_F(ChangingFile, YieldsATextOrAPictureOfTheFilesBytesAndLeavesNothingBehind)
          0,
          {},
          conversion},
-        {"grown once opened", picture24, LoadStep::fileObtained, 1 << 20, 0, {}, nullptr},
         {"biClrUsed raised to 256 after the headers", picture8, LoadStep::headersCopied, -1, colorsUsedField,
          bytes32(256), nullptr},
         {"width raised to a million after the headers", picture24, LoadStep::headersCopied, -1, widthField,

@@ -1,7 +1,7 @@
 // The signal state korvil puts in place as it starts, from whatever mask and
 // dispositions the program that started it left behind.
 
-#include "platform/posix/process_signals.h"
+#include "platform/linux/process_signals.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

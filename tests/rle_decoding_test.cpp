@@ -1,7 +1,7 @@
 // Run-length encoded bitmaps (8- and 4-bit): runs, escapes, clipping, and
 // streams that are cut short or hostile.
 
-#include "platform/rle_decoding.h"
+#include "pixels/rle_decoding.h"
 
 #include <gtest/gtest.h>
 

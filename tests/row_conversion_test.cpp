@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "platform/packed_palette.h"
+#include "pixels/packed_palette.h"
 #include "tests/support/load_fixture.h"
 
 namespace {

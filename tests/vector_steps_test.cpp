@@ -3,7 +3,7 @@
 // runs: the same bytes for every encoding at every row width from 1 to 70,
 // bottom-up and top-down. Elsewhere both loads take the same steps.
 
-#include "platform/vector_steps.h"
+#include "pixels/vector_steps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,40 +1,23 @@
-// Memory blocks on Windows: working blocks from LocalAlloc, results from
-// the C heap.
-
-#include "platform/memory_blocks.h"
+// Memory blocks on Windows: working blocks from LocalAlloc, pages filled in
+// by locking them.
 
 #include <windows.h>
 
 #include <cstdint>
-#include <cstdlib>
 
-#include "platform/test_seams.h"
+#include "platform/system.h"
 
-void* allocateWorkingBlock(size_t size) {
-    if (acquisitionMustFail()) return nullptr;
-    return LocalAlloc(LMEM_FIXED, size);
-}
+void* systemAllocateWorkingBlock(size_t size) { return LocalAlloc(LMEM_FIXED, size); }
 
-void* allocateZeroedWorkingBlock(size_t size) {
-    if (acquisitionMustFail()) return nullptr;
-    return LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, size);
-}
+void* systemAllocateZeroedWorkingBlock(size_t size) { return LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, size); }
 
-void releaseWorkingBlock(void* block) {
-    if (block != nullptr) LocalFree(block);
-}
-
-void* allocatePrefaultedResultBlock(size_t size) {
-    if (acquisitionMustFail()) return nullptr;
-    void* block = malloc(size);
-    if (block != nullptr) prefaultLargeBlock(block, size);
-    return block;
-}
+void systemReleaseWorkingBlock(void* block) { LocalFree(block); }
 
 namespace {
 
-// Below this, faulting pages in one by one costs too little to matter.
-constexpr size_t smallestPrefaultedBytes = size_t{1} << 20;
+// What the process is asked to lock at a time when the whole block is too
+// much.
+constexpr size_t lockedPartBytes = size_t{1} << 20;
 
 // Has the pages of `size` bytes from `start` filled in at once: locking
 // them makes them present, and they stay so once unlocked. False when the
@@ -51,14 +34,14 @@ bool lockAndUnlock(void* start, size_t size) {
 // The process may lock only so much at once: where the whole block is too
 // much, it is done a megabyte at a time, and where even that is refused the
 // pages come on first write as usual.
-void prefaultLargeBlock(void* block, size_t size) {
-    if (size < smallestPrefaultedBytes || lockAndUnlock(block, size)) return;
+void systemPrefaultPages(void* block, size_t size) {
+    if (lockAndUnlock(block, size)) return;
     uint8_t* bytes = static_cast<uint8_t*>(block);
-    for (size_t done = 0; done < size; done += smallestPrefaultedBytes) {
-        const size_t part = size - done < smallestPrefaultedBytes ? size - done : smallestPrefaultedBytes;
+    for (size_t done = 0; done < size; done += lockedPartBytes) {
+        const size_t part = size - done < lockedPartBytes ? size - done : lockedPartBytes;
         if (!lockAndUnlock(bytes + done, part)) return;
     }
 }
 
 // A mapped file's pages are read in clusters ahead of the reader already.
-void prefetchLargeRange(const void*, size_t) {}
+void systemPrefetchPages(const void*, size_t) {}

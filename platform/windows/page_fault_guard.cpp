@@ -9,9 +9,9 @@
 // back to the guard. Every other exception goes on to the handlers after it,
 // and ends the process as it would have without this one.
 
-#include "platform/page_fault_guard.h"
-
 #include <windows.h>
+
+#include "platform/system.h"
 
 namespace {
 
@@ -66,18 +66,21 @@ BOOL CALLBACK addHandler(INIT_ONCE*, void*, void**) {
 
 }  // namespace
 
-bool readUnderPageFaultGuard(const void* start, uint64_t size, void (*read)(void* context), void* context) {
+uintptr_t systemPageBytes() {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    return system.dwPageSize;
+}
+
+bool systemReadUnderPageFaultGuard(uintptr_t first, uintptr_t end, void (*read)(void* context), void* context) {
     // Without its handler, nothing could be guarded: the read runs as is.
     if (!InitOnceExecuteOnce(&handlerAdded, addHandler, nullptr, nullptr)) {
         read(context);
         return true;
     }
     PageFaultGuard guard;
-    SYSTEM_INFO system;
-    GetSystemInfo(&system);
-    // From the start of the range's first page, as the POSIX guard does.
-    guard.start = reinterpret_cast<uintptr_t>(start) / system.dwPageSize * system.dwPageSize;
-    guard.end = reinterpret_cast<uintptr_t>(start) + static_cast<uintptr_t>(size);
+    guard.start = first;
+    guard.end = end;
     guard.enclosing = TlsGetValue(guardSlot);
     if (__builtin_setjmp(guard.resume) != 0) {  // a page of the range vanished
         TlsSetValue(guardSlot, guard.enclosing);
@@ -89,4 +92,4 @@ bool readUnderPageFaultGuard(const void* start, uint64_t size, void (*read)(void
     return true;
 }
 
-bool pageFaultGuardIsArmed() { return guardSlot != TLS_OUT_OF_INDEXES && TlsGetValue(guardSlot) != nullptr; }
+bool systemPageFaultGuardIsArmed() { return guardSlot != TLS_OUT_OF_INDEXES && TlsGetValue(guardSlot) != nullptr; }

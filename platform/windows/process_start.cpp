@@ -5,10 +5,10 @@
 // failure instead of a system box that waits for someone to answer it, and
 // keeps whatever else the parent asked for (no box for a crash, say).
 
-#include "platform/process_start.h"
-
 #include <windows.h>
 
-void prepareProcessStart(int, char**) {
+#include "platform/system.h"
+
+void systemPrepareProcessStart(int, char**) {
     SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }

@@ -12,6 +12,7 @@
 #include "platform/page_fault_guard.h"
 #include "platform/test_seams.h"
 #include "tests/support/load_fixture.h"
+#include "tests/support/windows/linux_programs.h"
 
 namespace {
 
@@ -23,38 +24,6 @@ Bytes smallPicture() {
 
 HANDLE openWith(const std::string& path, DWORD access, DWORD sharing) {
     return CreateFileA(path.c_str(), access, sharing, nullptr, OPEN_EXISTING, 0, nullptr);
-}
-
-// Under Wine, Linux programs can make what Windows has no name for (a FIFO)
-// and cut a file short while it is mapped, as a network file's I/O error
-// does on Windows: the Linux path of a file, and running a Linux program,
-// come from Wine. Empty when not under Wine.
-using UnixFileName = char* (*)(const wchar_t* name);
-
-std::string unixPathOf(const std::string& path) {
-    auto unixFileName = reinterpret_cast<UnixFileName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (unixFileName == nullptr) return std::string();
-    std::wstring wide(path.begin(), path.end());
-    char* unixName = unixFileName(wide.c_str());
-    if (unixName == nullptr) return std::string();
-    std::string result = unixName;
-    HeapFree(GetProcessHeap(), 0, unixName);
-    return result;
-}
-
-// Runs a Linux program with its arguments and waits for it: true when it
-// exits with 0. Wine's ntdll starts it.
-using UnixSpawn = LONG(__cdecl*)(char* const* arguments, int wait);
-
-bool runLinuxProgram(std::vector<std::string> arguments) {
-    auto spawn = reinterpret_cast<UnixSpawn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "__wine_unix_spawnvp")));
-    if (spawn == nullptr) return false;
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(&argument[0]);
-    argv.push_back(nullptr);
-    return spawn(argv.data(), 1) == 0;
 }
 
 TEST_F(WindowsFiles, WhatIsNotADiskFileWithBytesIsTheOpenFailure) {

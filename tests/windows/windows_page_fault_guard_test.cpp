@@ -9,31 +9,9 @@
 #include <thread>
 
 #include "platform/page_fault_guard.h"
+#include "tests/support/another_program.h"
 
 namespace {
-
-// Two pages, the second of which can no longer be read, as a page of a
-// mapped file that was cut short.
-struct VanishedPage {
-    uint8_t* bytes = nullptr;
-    size_t pageBytes = 0;
-    const volatile uint8_t* first() const { return bytes; }
-    const volatile uint8_t* second() const { return bytes + pageBytes; }
-};
-
-VanishedPage makeVanishedPage() {
-    SYSTEM_INFO system;
-    GetSystemInfo(&system);
-    VanishedPage pages;
-    pages.pageBytes = system.dwPageSize;
-    pages.bytes =
-        static_cast<uint8_t*>(VirtualAlloc(nullptr, 2 * pages.pageBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-    if (pages.bytes == nullptr) return pages;
-    for (size_t i = 0; i < 2 * pages.pageBytes; ++i) pages.bytes[i] = 0x5a;
-    DWORD before;
-    VirtualProtect(pages.bytes + pages.pageBytes, pages.pageBytes, PAGE_NOACCESS, &before);
-    return pages;
-}
 
 template <typename Read>
 bool readGuarded(const void* start, size_t size, Read read) {
@@ -41,33 +19,16 @@ bool readGuarded(const void* start, size_t size, Read read) {
         start, size, [](void* context) { (*static_cast<Read*>(context))(); }, &read);
 }
 
-TEST(WindowsPageFaultGuard, AVanishedPageAbandonsTheReadEachTimeAndInEachThread) {
-    VanishedPage pages = makeVanishedPage();
-    ASSERT_NE(pages.bytes, nullptr);
+// (Reads in one thread, one guard inside another: guarded_reads_test.cpp.)
+TEST(WindowsPageFaultGuard, AVanishedPageAbandonsTheReadInAnotherThreadToo) {
+    VanishedPage pages;
+    ASSERT_TRUE(makeVanishedPage(&pages));
     const size_t size = 2 * pages.pageBytes;
-    unsigned sum = 0;
-    EXPECT_TRUE(readGuarded(pages.bytes, pages.pageBytes, [&] {
-        for (size_t i = 0; i < pages.pageBytes; ++i) sum += pages.first()[i];
-    }));
-    EXPECT_EQ(sum, 0x5au * pages.pageBytes);
-    // Again and again in one thread: each guard is left behind once its read
-    // is abandoned, and the next fault finds the next one.
-    for (int round = 0; round < 3; ++round) {
-        EXPECT_FALSE(readGuarded(pages.bytes, size, [&] { (void)*pages.second(); })) << round;
-        EXPECT_FALSE(pageFaultGuardIsArmed()) << round;
-    }
-    // A guard inside another: the inner one takes the fault; the outer read
-    // goes on.
-    bool innerCompleted = true;
-    EXPECT_TRUE(readGuarded(pages.bytes, size,
-                            [&] { innerCompleted = readGuarded(pages.bytes, size, [&] { (void)*pages.second(); }); }));
-    EXPECT_FALSE(innerCompleted);
-    // In another thread, as in this one.
     bool otherCompleted = true;
     std::thread other([&] { otherCompleted = readGuarded(pages.bytes, size, [&] { (void)*pages.second(); }); });
     other.join();
     EXPECT_FALSE(otherCompleted);
-    VirtualFree(pages.bytes, 0, MEM_RELEASE);
+    removeVanishedPage(&pages);
 }
 
 // An in-page error, as Windows raises it when a page of a mapped file
@@ -104,7 +65,8 @@ enum class StrayFault {
 };
 
 void readStrayly(StrayFault fault) {
-    VanishedPage pages = makeVanishedPage();
+    VanishedPage pages;
+    makeVanishedPage(&pages);
     switch (fault) {
         case StrayFault::outsideTheRange:
             readGuarded(pages.bytes, pages.pageBytes, [&] { (void)*pages.second(); });

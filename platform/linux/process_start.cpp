@@ -1,12 +1,14 @@
-#include "platform/process_start.h"
+// The process's start on Linux: standard descriptors, signals, and the
+// display the boxes go to.
 
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
 #include <unistd.h>
 
-#include "platform/posix/message_box_display.h"
-#include "platform/posix/process_signals.h"
+#include "platform/linux/message_box_display.h"
+#include "platform/linux/process_signals.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -42,7 +44,7 @@ const char* displayNamedIn(int argc, char** argv) {
 
 }  // namespace
 
-void prepareProcessStart(int argc, char** argv) {
+void systemPrepareProcessStart(int argc, char** argv) {
     openClosedStandardDescriptors();
     prepareProcessSignals();
     messageBoxDisplay = displayNamedIn(argc, argv);

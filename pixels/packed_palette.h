@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/bitmap_info.h"
+#include "pixels/bitmap_info.h"
 
 // A colour as a 4-byte word whose bytes, in memory, are blue, green, red and
 // 0 on every machine: its first three bytes are the pixel, and the whole word

@@ -1,4 +1,4 @@
-#include "platform/posix/process_signals.h"
+#include "platform/linux/process_signals.h"
 
 #include <signal.h>
 

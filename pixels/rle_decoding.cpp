@@ -1,9 +1,9 @@
-#include "platform/rle_decoding.h"
+#include "pixels/rle_decoding.h"
 
 #include <cstring>
 
+#include "pixels/packed_palette.h"
 #include "platform/memory_blocks.h"
-#include "platform/packed_palette.h"
 
 // How the decoder writes fast: it only ever moves forward through the
 // picture's memory (runs go right, rows go up), so every byte from its

@@ -1,7 +1,5 @@
-// Files on POSIX systems: found without being opened, opened for reading
-// only when regular, and mapped with mmap.
-
-#include "platform/file_view.h"
+// Files on Linux: found without being opened, opened for reading only when
+// regular, and mapped with mmap.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -12,11 +10,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/test_seams.h"
+#include "platform/system.h"
 
 namespace {
-
-int descriptorOf(const FileView* file) { return static_cast<int>(file->file); }
 
 bool isNonEmptyRegularFile(const struct stat* status) { return S_ISREG(status->st_mode) && status->st_size > 0; }
 
@@ -42,8 +38,7 @@ int openLocatedFile(int located, const char* fileName) {
 
 }  // namespace
 
-bool openFileForReading(const char* fileName, FileView* file) {
-    if (acquisitionMustFail()) return false;
+bool systemOpenFile(const char* fileName, SystemFile* file, uint64_t* size) {
     // Found first without being opened for reading, which for a FIFO would
     // wait for a writer, for ever, and for a device could act on it.
     int located = open(fileName, O_PATH | O_CLOEXEC);
@@ -57,32 +52,28 @@ bool openFileForReading(const char* fileName, FileView* file) {
         close(descriptor);
         return false;
     }
-    file->file = descriptor;
-    file->size = static_cast<uint64_t>(opened.st_size);
+    file->descriptor = descriptor;
+    *size = static_cast<uint64_t>(opened.st_size);
     return true;
 }
 
-bool mapFileRange(FileView* file, uint64_t offset, uint64_t count) {
-    if (acquisitionMustFail()) return false;
-    const uint64_t pageBytes = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
-    const uint64_t mappingOffset = offset / pageBytes * pageBytes;
-    const uint64_t mappingSize = offset - mappingOffset + count;
-    if (count == 0 || offset + count > file->size || mappingSize > SIZE_MAX) return false;
-    void* mapping = mmap(nullptr, static_cast<size_t>(mappingSize), PROT_READ, MAP_PRIVATE, descriptorOf(file),
-                         static_cast<off_t>(mappingOffset));
-    if (mapping == MAP_FAILED) return false;
-    madvise(mapping, static_cast<size_t>(mappingSize), MADV_SEQUENTIAL);
-    file->view = mapping;
-    file->viewSize = static_cast<size_t>(mappingSize);
-    file->bytes = static_cast<const uint8_t*>(mapping) + (offset - mappingOffset);
-    file->mappedEnd = offset + count;
-    return true;
+uint64_t systemMappingGranularity() { return static_cast<uint64_t>(sysconf(_SC_PAGESIZE)); }
+
+const uint8_t* systemMapFile(SystemFile* file, uint64_t offset, size_t size) {
+    void* mapping = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file->descriptor, static_cast<off_t>(offset));
+    if (mapping == MAP_FAILED) return nullptr;
+    madvise(mapping, size, MADV_SEQUENTIAL);
+    file->mapping = mapping;
+    file->mappingSize = size;
+    return static_cast<const uint8_t*>(mapping);
 }
 
-bool readFileBytes(const FileView* file, uint64_t offset, void* destination, size_t count) {
+void systemUnmapFile(SystemFile* file) { munmap(file->mapping, file->mappingSize); }
+
+bool systemReadFile(const SystemFile* file, uint64_t offset, void* destination, size_t count) {
     uint8_t* bytes = static_cast<uint8_t*>(destination);
     while (count > 0) {
-        ssize_t got = pread(descriptorOf(file), bytes, count, static_cast<off_t>(offset));
+        ssize_t got = pread(file->descriptor, bytes, count, static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return false;
         bytes += got;
@@ -92,23 +83,11 @@ bool readFileBytes(const FileView* file, uint64_t offset, void* destination, siz
     return true;
 }
 
-bool fileStillHoldsMappedRange(const FileView* file) {
+bool systemFileSize(const SystemFile* file, uint64_t* size) {
     struct stat status;
-    return fstat(descriptorOf(file), &status) == 0 && static_cast<uint64_t>(status.st_size) >= file->mappedEnd;
+    if (fstat(file->descriptor, &status) != 0) return false;
+    *size = static_cast<uint64_t>(status.st_size);
+    return true;
 }
 
-void unmapFile(FileView* file) {
-    if (file->view == nullptr) return;
-    munmap(file->view, file->viewSize);
-    file->view = nullptr;
-    file->viewSize = 0;
-    file->bytes = nullptr;
-    file->mappedEnd = 0;
-}
-
-void closeFile(FileView* file) {
-    if (file->file < 0) return;
-    close(descriptorOf(file));
-    file->file = -1;
-    file->size = 0;
-}
+void systemCloseFile(SystemFile* file) { close(file->descriptor); }

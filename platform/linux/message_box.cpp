@@ -1,5 +1,5 @@
-// Message boxes on Linux and other POSIX systems, drawn by SDL2 in a
-// process of korvil's own, with the error icon.
+// Message boxes on Linux, drawn by SDL2 in a process of korvil's own, marked
+// as an error's (SDL2 draws no icon for it on X11).
 //
 // The box lives in a process group of its own, which never outlives korvil:
 // it goes when a signal (SIGTERM, SIGHUP, SIGINT) ends korvil while it waits,
@@ -7,8 +7,6 @@
 // first (dismissed, or killed), whatever it left goes with it and korvil
 // carries on, without writing the text again. The box's processes never
 // stop on the terminal.
-
-#include "platform/message_box.h"
 
 #include <dlfcn.h>
 #include <errno.h>
@@ -22,8 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/posix/message_box_display.h"
-#include "platform/test_seams.h"
+#include "platform/linux/message_box_display.h"
+#include "platform/system.h"
 
 const char* messageBoxDisplay = nullptr;
 
@@ -178,9 +176,4 @@ bool showInBoxProcess(const char* caption, const char* text) {
 
 }  // namespace
 
-void showMessageBox(const char* caption, const char* text) {
-    if (recordInsteadOfShowing(caption, text)) return;
-    if (showInBoxProcess(caption, text)) return;
-    size_t length = strlen(text);
-    fprintf(stderr, "%s: %s%s", caption, text, length > 0 && text[length - 1] == '\n' ? "" : "\n");
-}
+bool systemShowMessageBox(const char* caption, const char* text) { return showInBoxProcess(caption, text); }

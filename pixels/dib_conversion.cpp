@@ -1,13 +1,13 @@
-#include "platform/dib_conversion.h"
+#include "pixels/dib_conversion.h"
 
 #include <cstdlib>
 #include <cstring>
 
+#include "pixels/packed_palette.h"
+#include "pixels/rle_decoding.h"
+#include "pixels/vector_steps.h"
 #include "platform/memory_blocks.h"
-#include "platform/packed_palette.h"
 #include "platform/page_fault_guard.h"
-#include "platform/rle_decoding.h"
-#include "platform/vector_steps.h"
 
 #if KORVIL_X86_VECTOR_STEPS
 #include <immintrin.h>

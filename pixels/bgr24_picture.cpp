@@ -1,4 +1,4 @@
-#include "platform/bgr24_picture.h"
+#include "pixels/bgr24_picture.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,5 @@
-#include "platform/memory_blocks.h"
+// Memory blocks on Linux: working blocks from the C heap, and pages filled in
+// or read in at once with madvise, where the kernel has it (5.14 and later).
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -6,33 +7,17 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/test_seams.h"
+#include "platform/system.h"
 
-void* allocateWorkingBlock(size_t size) {
-    if (acquisitionMustFail()) return nullptr;
-    return malloc(size);
-}
+void* systemAllocateWorkingBlock(size_t size) { return malloc(size); }
 
-void* allocateZeroedWorkingBlock(size_t size) {
-    if (acquisitionMustFail()) return nullptr;
-    return calloc(1, size);
-}
+void* systemAllocateZeroedWorkingBlock(size_t size) { return calloc(1, size); }
 
-void releaseWorkingBlock(void* block) { free(block); }
+void systemReleaseWorkingBlock(void* block) { free(block); }
 
-void* allocatePrefaultedResultBlock(size_t size) {
-    if (acquisitionMustFail()) return nullptr;
-    void* block = malloc(size);
-    if (block != nullptr) prefaultLargeBlock(block, size);
-    return block;
-}
-
-// Below this, faulting pages in one by one costs too little to matter.
-constexpr size_t smallestPrefaultedBytes = size_t{1} << 20;
-
-void prefaultLargeBlock(void* block, size_t size) {
+void systemPrefaultPages(void* block, size_t size) {
 #ifdef MADV_POPULATE_WRITE
-    if (size < smallestPrefaultedBytes) return;
+    // Only the pages wholly inside the block.
     const uintptr_t pageBytes = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     uintptr_t start = (reinterpret_cast<uintptr_t>(block) + pageBytes - 1) / pageBytes * pageBytes;
     uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) / pageBytes * pageBytes;
@@ -43,11 +28,10 @@ void prefaultLargeBlock(void* block, size_t size) {
 #endif
 }
 
-void prefetchLargeRange(const void* start, size_t size) {
+void systemPrefetchPages(const void* start, size_t size) {
 #ifdef MADV_POPULATE_READ
     // Reading is harmless to the partly covered first and last pages; where
     // the kernel lacks it, or a page is gone, the reader faults as usual.
-    if (size < smallestPrefaultedBytes) return;
     const uintptr_t pageBytes = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     uintptr_t first = reinterpret_cast<uintptr_t>(start) / pageBytes * pageBytes;
     uintptr_t end = reinterpret_cast<uintptr_t>(start) + size;

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/bgr24_picture.h"
-#include "platform/bitmap_info.h"
+#include "pixels/bgr24_picture.h"
+#include "pixels/bitmap_info.h"
 
 // Converts the bottom `lineCount` rows of the picture that `source` describes
 // into `picture`, each pixel becoming its blue, green and red bytes; a source

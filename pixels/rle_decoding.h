@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/bgr24_picture.h"
-#include "platform/bitmap_info.h"
+#include "pixels/bgr24_picture.h"
+#include "pixels/bitmap_info.h"
 
 // Decodes the run-length stream at `pixels` (`available` bytes, nothing past
 // them is read) of the picture that `source` describes into the bottom

@@ -1,4 +1,4 @@
-// The page-fault guard on POSIX systems: reading a page of a mapped file
+// The page-fault guard on Linux: reading a page of a mapped file
 // past its new end raises SIGBUS. While a read is guarded, SIGBUS is
 // unblocked in the thread (a fault while it is blocked would end the process
 // whatever the handler), and a fault inside the range resumes at the guard's
@@ -12,14 +12,14 @@
 // have without this one (a fault always ends it, even where SIGBUS was
 // ignored; a sent SIGBUS is then ignored).
 
-#include "platform/page_fault_guard.h"
-
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csetjmp>
+
+#include "platform/system.h"
 
 namespace {
 
@@ -106,13 +106,10 @@ void installHandler() {
     sigaction(SIGBUS, &action, nullptr);
 }
 
-void armPageFaultGuard(PageFaultGuard* guard, const void* start, uint64_t size) {
+void armPageFaultGuard(PageFaultGuard* guard, uintptr_t first, uintptr_t end) {
     pthread_once(&handlerInstalled, installHandler);
-    // From the start of the range's first page: some kernels (s390x) give
-    // a fault's address rounded down to its page.
-    const uintptr_t pageBytes = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    guard->start = reinterpret_cast<uintptr_t>(start) / pageBytes * pageBytes;
-    guard->end = reinterpret_cast<uintptr_t>(start) + size;
+    guard->start = first;
+    guard->end = end;
     guard->enclosing = armedGuard;
     sigset_t sigbus;
     sigemptyset(&sigbus);
@@ -134,16 +131,18 @@ void disarmPageFaultGuard(PageFaultGuard* guard) {
 
 }  // namespace
 
-bool readUnderPageFaultGuard(const void* start, uint64_t size, void (*read)(void* context), void* context) {
+uintptr_t systemPageBytes() { return static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)); }
+
+bool systemReadUnderPageFaultGuard(uintptr_t first, uintptr_t end, void (*read)(void* context), void* context) {
     PageFaultGuard guard;
     if (sigsetjmp(guard.resume, 1) != 0) {  // a page of the range vanished
         disarmPageFaultGuard(&guard);
         return false;
     }
-    armPageFaultGuard(&guard, start, size);
+    armPageFaultGuard(&guard, first, end);
     read(context);
     disarmPageFaultGuard(&guard);
     return true;
 }
 
-bool pageFaultGuardIsArmed() { return armedGuard != nullptr; }
+bool systemPageFaultGuardIsArmed() { return armedGuard != nullptr; }

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/bitmap_info.h"
+#include "pixels/bitmap_info.h"
 
 // A zero-filled picture of `height` rows, bottom row first, each row holding
 // `width` pixels as blue, green, red bytes and padded to a multiple of 4.

@@ -1,0 +1,9 @@
+// Texts that name a file on Linux: snprintf.
+
+#include <cstdio>
+
+#include "platform/system.h"
+
+void systemFormatTextWithName(char* text, size_t size, const char* format, const char* name) {
+    snprintf(text, size, format, name);
+}

@@ -1,7 +1,0 @@
-#include "platform/text_formatting.h"
-
-#include <cstdio>
-
-void formatTextWithName(char* text, size_t size, const char* format, const char* name) {
-    snprintf(text, size, format, name);
-}

@@ -1,0 +1,135 @@
+// Everything a system implements for korvil, in one list: the calls that
+// differ from one system to another, each with what it must do. Each system
+// has its folder, platform/linux/ and platform/windows/, which CMakeLists.txt
+// picks; it implements every function below there, and defines the record
+// SystemFile in its own system_file.h (that folder is on the include path).
+//
+// The services the loader and the viewer call (file_view.h, memory_blocks.h,
+// message_box.h, page_fault_guard.h, process_start.h, text_formatting.h) are
+// implemented once, in platform/ itself, with these: what does not depend on
+// the system (the tests' fault hook, the mapped range's bounds and rounding,
+// which blocks are large, the guarded range's first page, the resets of a
+// closed file) is there, not here. The pixel conversion (pixels/) is
+// korvil's own on every system.
+//
+// Where a system has no such thing, its function says so and does nothing
+// (as Windows' systemPrefetchPages).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "system_file.h"
+
+// --- Files (file_view.h) --------------------------------------------------
+
+// Opens `fileName` for reading when it is an existing, non-empty regular
+// file (on Windows, a disk file), letting others read it too; its size goes
+// to `size`, and what the system needs to read, map and close it to `file`.
+// Anything else (a FIFO, a socket, a device, a directory, a pipe) is refused
+// at once, never waited for. What another program holding the file does to
+// the open is the system's own:
+// - Linux: a lease holder (as Samba takes for files its clients have open)
+//   is waited for until it gives way, as other readers wait;
+// - Windows: a file another program has open for writing is refused, since
+//   korvil shares it with readers only.
+// False when it cannot be opened or is refused.
+bool systemOpenFile(const char* fileName, SystemFile* file, uint64_t* size);
+
+// What the offset of a mapping in the file must be a multiple of: the page
+// size on Linux, the allocation granularity (64 KiB) on Windows.
+uint64_t systemMappingGranularity();
+
+// Maps the `size` bytes from `offset` of the open file read-only, `offset`
+// a multiple of systemMappingGranularity() and the bytes within the file's
+// size; keeps in `file` what unmapping needs. No page is read yet. The
+// mapping's first byte, or null when it cannot be mapped (nothing is then
+// kept). Another program may still shrink the file while it is mapped:
+// reading a page past its new end then faults (page_fault_guard.h).
+const uint8_t* systemMapFile(SystemFile* file, uint64_t offset, size_t size);
+
+// Undoes systemMapFile; called only after it succeeded.
+void systemUnmapFile(SystemFile* file);
+
+// Copies `count` bytes from `offset` of the open file into `destination`.
+// False when the file no longer holds them all or cannot be read.
+bool systemReadFile(const SystemFile* file, uint64_t offset, void* destination, size_t count);
+
+// The open file's size now, in `size`; false when it cannot be found.
+bool systemFileSize(const SystemFile* file, uint64_t* size);
+
+// Closes the file systemOpenFile opened; called only after it succeeded.
+void systemCloseFile(SystemFile* file);
+
+// --- Memory blocks (memory_blocks.h) ----------------------------------------
+
+// A block of `size` bytes for the load's own records, uninitialised or
+// zero-filled; null when refused. Released with systemReleaseWorkingBlock,
+// which is never given null.
+void* systemAllocateWorkingBlock(size_t size);
+void* systemAllocateZeroedWorkingBlock(size_t size);
+void systemReleaseWorkingBlock(void* block);
+
+// Has the system fill in the pages of the `size` bytes from `block` (memory
+// of the process's own, about to be written whole) at once, where it can,
+// instead of one fault a page as the writes reach them; the contents are
+// unchanged. Called for large blocks only (memory_blocks.cpp says which).
+void systemPrefaultPages(void* block, size_t size);
+
+// Has the system read in the pages of the `size` bytes from `start` (a
+// mapped file, about to be read whole) at once, where it can and where the
+// system does not read ahead by itself. Pages that cannot be read in (a file
+// cut short) are left to fault as usual, without a fault here. Called for
+// large ranges only.
+void systemPrefetchPages(const void* start, size_t size);
+
+// --- Page-fault guard (page_fault_guard.h) ----------------------------------
+
+// The size of a page of memory.
+uintptr_t systemPageBytes();
+
+// Runs `read(context)` and returns true once it returns; but when, while it
+// runs, the calling thread faults reading an address from `first` (a page's
+// start) up to `end` that can no longer be read (the page of a mapped file
+// past its cut-short end), abandons the read there, without unwinding, and
+// returns false. As page_fault_guard.h says: the guard is the calling
+// thread's, an inner one takes the faults of its read while it runs, and
+// every other fault goes on as it would without the guard. How a system
+// sees such a fault:
+// - Linux: SIGBUS, whose handler is installed at the first guarded read and
+//   hands every other SIGBUS to the disposition that was there before;
+// - Windows: EXCEPTION_IN_PAGE_ERROR (EXCEPTION_ACCESS_VIOLATION under Wine),
+//   taken by a vectored handler added at the first guarded read.
+bool systemReadUnderPageFaultGuard(uintptr_t first, uintptr_t end, void (*read)(void* context), void* context);
+
+// True while a read of the calling thread runs under a guard.
+bool systemPageFaultGuardIsArmed();
+
+// --- Message boxes (message_box.h) ------------------------------------------
+
+// Shows `text` in a modal box titled `caption` with one OK button, and
+// returns once it is dismissed or can no longer be: true when a box was
+// shown, false where none could be (message_box.cpp then writes the text to
+// standard error). What the box is, is the system's:
+// - Linux: SDL2's, drawn in a process of korvil's own on the display
+//   korvil's window will open on; korvil's end takes the box with it. None
+//   without a display or SDL2.
+// - Windows: MessageBoxA, owned by the window that has the keyboard focus.
+//   None without a desktop (or under Wine without a display).
+bool systemShowMessageBox(const char* caption, const char* text);
+
+// --- The process's start (process_start.h) ----------------------------------
+
+// Puts in place, first thing in main, what process_start.h lists, as far as
+// the system has it to do: Linux opens closed standard descriptors, sets the
+// signal state korvil relies on and takes the display named by -display for
+// the boxes; Windows asks for failures instead of system boxes for a drive
+// without its medium.
+void systemPrepareProcessStart(int argc, char** argv);
+
+// --- Text formatting (text_formatting.h) ------------------------------------
+
+// Writes `format`, whose one conversion is %s, filled with `name`, into the
+// `size` bytes at `text` (size 1 or more) with the system's own formatting:
+// always terminated, cut short to size - 1 characters when longer.
+void systemFormatTextWithName(char* text, size_t size, const char* format, const char* name);
