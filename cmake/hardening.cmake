@@ -29,10 +29,13 @@ include(CheckCXXCompilerFlag)
 include(CheckPIESupported)
 check_pie_supported(LANGUAGES CXX)
 
-# FLAG, when the compiler takes it and a program compiled and linked with it
-# links (the stack protector needs a library of its own on some systems).
+# FLAG, when the compiler takes it for this target and a program compiled and
+# linked with it links (the stack protector needs a library of its own on
+# some systems). With warnings as errors: clang only warns of an option its
+# target lacks (-mbranch-protection on x86), and CMake's check lets that pass.
 function(korvil_check_hardening_flag flag result)
   string(MAKE_C_IDENTIFIER "KORVIL_CXX_HAS${flag}" variable)
+  set(CMAKE_REQUIRED_FLAGS -Werror)
   set(CMAKE_REQUIRED_LINK_OPTIONS ${flag})
   set(CMAKE_REQUIRED_QUIET ON)
   check_cxx_compiler_flag(${flag} ${variable})
