@@ -67,6 +67,13 @@ function(korvil_harden target)
     # The build folder second: it wins for the files in it when it is
     # inside the source folder.
     -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
+  # The sources also as the compiler gets them through ccache with its base
+  # directory set (as ./test sets it): relative to the build folder.
+  file(RELATIVE_PATH sources_from_build ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+  string(REGEX REPLACE "/$" "" sources_from_build "${sources_from_build}")
+  if(sources_from_build)
+    target_compile_options(${target} PRIVATE -ffile-prefix-map=${sources_from_build}=.)
+  endif()
   get_target_property(type ${target} TYPE)
   if(NOT type STREQUAL "EXECUTABLE")
     # What links the library links what its code calls (libssp on Windows).
