@@ -41,8 +41,8 @@ void raiseInPageError(const volatile void* address) {
 }
 
 TEST(WindowsPageFaultGuard, AnInPageErrorInTheRangeAbandonsTheRead) {
-    VanishedPage pages = makeVanishedPage();
-    ASSERT_NE(pages.bytes, nullptr);
+    VanishedPage pages;
+    ASSERT_TRUE(makeVanishedPage(&pages));
     for (int round = 0; round < 2; ++round) {
         bool readOn = false;
         EXPECT_FALSE(readGuarded(pages.bytes, 2 * pages.pageBytes, [&] {
@@ -52,7 +52,7 @@ TEST(WindowsPageFaultGuard, AnInPageErrorInTheRangeAbandonsTheRead) {
         EXPECT_FALSE(readOn) << round;
         EXPECT_FALSE(pageFaultGuardIsArmed()) << round;
     }
-    VirtualFree(pages.bytes, 0, MEM_RELEASE);
+    removeVanishedPage(&pages);
 }
 
 // What a death test's process does.
