@@ -141,12 +141,7 @@ TEST_F(HostileParentTest, TextToAPipeWithoutReaderDoesNotEndKorvil) {
                        "unset DISPLAY WAYLAND_DISPLAY; exec \"$0\" 2>&" + pipeEnd + " " + pipeEnd + ">&-"};
     startViewer({}, setup);
     close(pipeEnds[1]);
-    int status = 0;
-    ASSERT_TRUE(waitUntil([&] { return waitpid(viewer_.pid, &status, WNOHANG) == viewer_.pid; })) << "korvil hangs";
-    viewer_.pid = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1)
-        << (WIFSIGNALED(status) ? std::string("ended by ") + strsignal(WTERMSIG(status))
-                                : "exit status " + std::to_string(WEXITSTATUS(status)));
+    EXPECT_EQ(howKorvilEnded(), "exit status 1");
 }
 
 // A mask and dispositions such as a parent leaves behind: korvil unblocks
@@ -296,13 +291,7 @@ TEST_F(HostileParentTest, FirstProcessOfAPidNamespaceEndsOnSigtermWhileTheBoxIsU
     ASSERT_EQ(pidInItsNamespace(korvil[0]), 1);
 
     ASSERT_EQ(kill(korvil[0], SIGTERM), 0);
-    int status = 0;
-    ASSERT_TRUE(waitUntil([&] { return waitpid(viewer_.pid, &status, WNOHANG) == viewer_.pid; }))
-        << "korvil did not end";
-    viewer_.pid = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM)
-        << (WIFSIGNALED(status) ? std::string("ended by ") + strsignal(WTERMSIG(status))
-                                : "exit status " + std::to_string(WEXITSTATUS(status)));
+    EXPECT_EQ(howKorvilEnded(), "exit status " + std::to_string(128 + SIGTERM));
     EXPECT_TRUE(waitUntil([&] { return !findWindow(display_.connection, "Error", false, &box); }))
         << "the box outlived korvil";
     TopLevelWindow window;
@@ -352,12 +341,7 @@ TEST_F(HostileParentTest, PixelsThatCannotBeMappedUnderAnAddressSpaceLimitAreThe
     ChildSetup setup;
     setup.arguments = {"/bin/sh", "-c", "unset DISPLAY WAYLAND_DISPLAY; ulimit -v 2000000 && exec \"$0\""};
     startViewer({}, setup);
-    int status = 0;
-    ASSERT_TRUE(waitUntil([&] { return waitpid(viewer_.pid, &status, WNOHANG) == viewer_.pid; })) << "korvil hangs";
-    viewer_.pid = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1)
-        << (WIFSIGNALED(status) ? std::string("ended by ") + strsignal(WTERMSIG(status))
-                                : "exit status " + std::to_string(WEXITSTATUS(status)));
+    EXPECT_EQ(howKorvilEnded(), "exit status 1");
     EXPECT_EQ(countOf(viewerOutput(), std::string("Error: ") + openFailureText + "\n"), 1) << viewerOutput();
 }
 

@@ -7,9 +7,11 @@
 // GoogleTest comes before Xlib (through virtual_display.h), whose macros
 // None and Bool would break its headers.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -81,6 +83,16 @@ class ViewerTest : public ::testing::Test {
         std::stringstream text;
         text << log.rdbuf();
         return text.str();
+    }
+
+    // Waits until korvil has ended, and says how: "exit status N", "ended
+    // by" its signal, or "still running" when it never ends.
+    std::string howKorvilEnded() {
+        int status = 0;
+        if (!waitUntil([&] { return waitpid(viewer_.pid, &status, WNOHANG) == viewer_.pid; })) return "still running";
+        viewer_.pid = -1;
+        return WIFSIGNALED(status) ? std::string("ended by ") + strsignal(WTERMSIG(status))
+                                   : "exit status " + std::to_string(WEXITSTATUS(status));
     }
 
     bool waitForWindow(const std::string& title, TopLevelWindow* window) {
