@@ -6,14 +6,9 @@
 
 #include "platform/page_fault_guard.h"
 #include "tests/support/another_program.h"
+#include "tests/support/guarded_read.h"
 
 namespace {
-
-template <typename Read>
-bool readGuarded(const void* start, size_t size, Read read) {
-    return readUnderPageFaultGuard(
-        start, size, [](void* context) { (*static_cast<Read*>(context))(); }, &read);
-}
 
 class GuardedReads : public ::testing::Test {
    protected:

@@ -18,6 +18,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/guarded_read.h"
+
 namespace {
 
 // A file of two pages, mapped, whose second page has vanished: the file was
@@ -44,14 +46,6 @@ bool makeShrunkMapping(ShrunkMapping* mapping, bool shrink) {
     if (bytes == MAP_FAILED) return false;
     mapping->bytes = static_cast<uint8_t*>(bytes);
     return written && shrunk;
-}
-
-// Runs `read` under the guard over the `size` bytes from `start`: false when
-// a vanished page abandoned it.
-template <typename Read>
-bool readGuarded(const void* start, size_t size, Read read) {
-    return readUnderPageFaultGuard(
-        start, size, [](void* context) { (*static_cast<Read*>(context))(); }, &read);
 }
 
 void removeShrunkMapping(ShrunkMapping* mapping) {

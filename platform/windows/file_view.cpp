@@ -22,13 +22,6 @@ bool isNonEmptyDiskFile(HANDLE file, uint64_t* size) {
     return true;
 }
 
-// The granularity of a view's offset in the file: 64 KiB on every Windows.
-uint64_t viewOffsetGranularity() {
-    SYSTEM_INFO system;
-    GetSystemInfo(&system);
-    return system.dwAllocationGranularity;
-}
-
 }  // namespace
 
 bool systemOpenFile(const char* fileName, SystemFile* file, uint64_t* size) {
@@ -42,7 +35,12 @@ bool systemOpenFile(const char* fileName, SystemFile* file, uint64_t* size) {
     return true;
 }
 
-uint64_t systemMappingGranularity() { return viewOffsetGranularity(); }
+// A view's offset in the file: a multiple of 64 KiB on every Windows.
+uint64_t systemMappingGranularity() {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    return system.dwAllocationGranularity;
+}
 
 const uint8_t* systemMapFile(SystemFile* file, uint64_t offset, size_t size) {
     // The mapping covers the file as it is; the view only the range.

@@ -10,14 +10,9 @@
 
 #include "platform/page_fault_guard.h"
 #include "tests/support/another_program.h"
+#include "tests/support/guarded_read.h"
 
 namespace {
-
-template <typename Read>
-bool readGuarded(const void* start, size_t size, Read read) {
-    return readUnderPageFaultGuard(
-        start, size, [](void* context) { (*static_cast<Read*>(context))(); }, &read);
-}
 
 // (Reads in one thread, one guard inside another: guarded_reads_test.cpp.)
 TEST(WindowsPageFaultGuard, AVanishedPageAbandonsTheReadInAnotherThreadToo) {
