@@ -97,8 +97,10 @@ std::vector<Quote> promisedQuotes() {
         {"the zoom", "at (\\w+(?: times)?) its size", zoomInWords, true},
         {"a picture pixel's square", "(\\d+) " + times + " (\\d+) square",
          std::to_string(zoom) + "," + std::to_string(zoom), true},
-        {"the corner's share of the window", "(\\d+) ?% (?:of the|into the|in\\))", std::to_string(cornerPercent), true},
-        {"the picture pixels the window shows", "(\\d+) " + times + " (\\d+) of (?:the|a) picture's pixels", shown, false},
+        {"the corner's share of the window", "(\\d+) ?% (?:of the|into the|in\\))", std::to_string(cornerPercent),
+         true},
+        {"the picture pixels the window shows", "(\\d+) " + times + " (\\d+) of (?:the|a) picture's pixels", shown,
+         false},
     };
 }
 
@@ -124,18 +126,26 @@ TEST(Documents, QuoteWhatKorvilShowsAsPromised) {
 }
 
 // Each document quotes every failure text as korvil writes it (its line end
-// aside), and whatever starts as one of them goes on as it: a quote that
-// differs from the text can't hide beside a right one.
+// aside), and whatever starts or ends as one of them is the whole of it: a
+// quote that differs from the text can't hide beside a right one.
 TEST(Documents, QuoteTheFailureTextsAsKorvilWritesThem) {
     for (const char* name : documents) {
         const std::string text = runningText(readDocument(name));
         for (const char* failure : promised::failureTexts) {
             const std::string quoted = withoutLineEnd(failure);
             EXPECT_NE(text.find(quoted), std::string::npos) << name << " does not quote \"" << quoted << "\"";
-            // Its first two words, wherever they stand, begin the whole text.
+            // Its first two words, wherever they stand, begin the whole text,
+            // and its last two end it.
             const std::string opening = quoted.substr(0, quoted.find(' ', quoted.find(' ') + 1));
             for (size_t at = text.find(opening); at != std::string::npos; at = text.find(opening, at + 1)) {
                 EXPECT_EQ(text.substr(at, quoted.size()), quoted) << name << " quotes it otherwise";
+            }
+            const std::string closing = quoted.substr(quoted.rfind(' ', quoted.rfind(' ') - 1) + 1);
+            for (size_t at = text.find(closing); at != std::string::npos; at = text.find(closing, at + 1)) {
+                const size_t start = at + closing.size() - quoted.size();
+                EXPECT_TRUE(at + closing.size() >= quoted.size() && text.compare(start, quoted.size(), quoted) == 0)
+                    << name << " quotes it otherwise: ..."
+                    << text.substr(at + closing.size() < 60 ? 0 : at + closing.size() - 60, 60);
             }
         }
         // In the form korvil writes to standard error, where the document

@@ -63,6 +63,9 @@ TEST_F(LoadRgbImage, ConvertsEachEncodingToExactColors) {
                      {0xFF0000, 0x000400, 0xFFFFFF}),
         encodingCase("16-bit 2-3-1 masks", 3, 16, 3, {0x30, 0x0E, 0x01}, {0x3F, 0x10, 0x02},
                      {0xFFFFFF, 0x550000, 0x002400}),
+        // The next pixel's bytes lie above a 16-bit pixel: none of them count.
+        encodingCase("16-bit, a mask above the pixel's 16 bits", 3, 16, 3, {0xFF0000, 0x07E0, 0x001F},
+                     {0xFFFF, 0xFFFF, 0xFFFF}, {0x00FFFF, 0x00FFFF, 0x00FFFF}),
         encodingCase("24-bit", 2, 24, 0, {}, {0x123456, 0xFEDCBA}, {0x123456, 0xFEDCBA}),
         encodingCase("32-bit, top byte ignored", 2, 32, 0, {}, {0xAABBCCDD, 0x00010203}, {0xBBCCDD, 0x010203}),
         encodingCase("32-bit 10-10-10 masks", 2, 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF}, {0x3FFFFC01, 0x20080200},

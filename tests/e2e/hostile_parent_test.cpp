@@ -20,7 +20,6 @@
 
 namespace {
 
-
 // A line of /proc/PID/status, such as SigBlk, as a set of signal numbers.
 bool signalSetOf(pid_t pid, const std::string& field, uint64_t* set) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");

@@ -145,8 +145,7 @@ TEST_P(LargePictureOnScreenTest, ShowsWhatFitsAtEveryWindowSize) {
         // At (0, 0), so that 1000 x 700 lies on the 1024 x 768 screen.
         XMoveResizeWindow(display_.connection, window.id, 0, 0, size.width, size.height);
         XFlush(display_.connection);
-        EXPECT_EQ(waitForFrame(window.id, expectedFrame(picture, size.width, size.height)),
-                  "")
+        EXPECT_EQ(waitForFrame(window.id, expectedFrame(picture, size.width, size.height)), "")
             << "at " << size.width << " x " << size.height;
     }
 }
@@ -162,7 +161,8 @@ TEST_F(ViewerTest, MissingPictureShowsErrorBoxBeforeWindowThenBlackWindow) {
     TopLevelWindow box;
     ASSERT_TRUE(waitForWindow(promised::boxCaption, &box)) << viewerOutput();
     TopLevelWindow korvil;
-    EXPECT_FALSE(findWindow(display_.connection, promised::windowTitle, false, &korvil)) << "the window opened before the box";
+    EXPECT_FALSE(findWindow(display_.connection, promised::windowTitle, false, &korvil))
+        << "the window opened before the box";
 
     ASSERT_TRUE(dismissWithReturn(box));
     ASSERT_TRUE(waitUntil([&] { return !findWindow(display_.connection, promised::boxCaption, false, &box); }))

@@ -203,7 +203,8 @@ TEST_F(WindowsViewerTest, MissingPictureShowsOneErrorBoxBeforeTheWindow) {
     startWindowsViewer({}, windowsTree + "/korvil.exe");
     EXPECT_EQ(errorBoxes(), std::string("1\n") + promised::openFailureText);
     TopLevelWindow korvil;
-    EXPECT_FALSE(findWindow(display_.connection, promised::windowTitle, false, &korvil)) << "the window opened before the box";
+    EXPECT_FALSE(findWindow(display_.connection, promised::windowTitle, false, &korvil))
+        << "the window opened before the box";
     ASSERT_TRUE(dismissErrorBox());
 
     Window client;

@@ -33,8 +33,8 @@ int WINAPI standInMessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
 // `replacement`; returns what it pointed at, or null where there is none.
 void* replaceImport(const char* library, const char* function, void* replacement) {
     uint8_t* base = reinterpret_cast<uint8_t*>(GetModuleHandleA(nullptr));
-    const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(
-        base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const auto* headers =
+        reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
     const IMAGE_DATA_DIRECTORY& imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     for (auto* module = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); module->Name != 0;
          ++module) {
