@@ -279,9 +279,13 @@ pid_t pidInItsNamespace(pid_t pid) {
 // before any window opens.
 TEST_F(HostileParentTest, FirstProcessOfAPidNamespaceEndsOnSigtermWhileTheBoxIsUp) {
     const std::vector<std::string> unshare = {"/usr/bin/unshare", "--pid", "--fork", "--mount-proc", "--kill-child"};
-    std::vector<std::string> probe = unshare;
-    probe.push_back("/bin/true");
-    if (!runTool(probe, "")) GTEST_SKIP() << "unshare can make no PID namespace here (it takes root)";
+    // Where unshare can't (without root, or in a chroot, where it may not
+    // mount /proc), the skip says what unshare said.
+    ChildSetup probe;
+    probe.arguments = unshare;
+    probe.arguments.push_back("/bin/true");
+    startInFolder({}, probe);
+    if (howKorvilEnded() != "exit status 0") GTEST_SKIP() << "unshare can make no PID namespace here: " << viewerOutput();
     ChildSetup setup;
     setup.arguments = unshare;
     startViewer({}, setup);
