@@ -215,6 +215,20 @@ TEST_F(LoadRgbImage, LoadsAlikeWhateverErrnoTheCallerLeft) {
     }
 }
 
+// Reads that come back short, as from a FUSE or network file, one byte or a
+// few at a time: the headers and the colour table arrive whole, in order.
+TEST_F(LoadRgbImage, LoadsAlikeWhenReadsComeBackShort) {
+    const uint32_t a = 0x102030, b = 0xA0B0C0, c = 0x0F1E2D;
+    ASSERT_TRUE(writeBytes(path, buildBmp(uncompressedPicture(3, 2, 4, {{2, 1, 0}, {0, 2, 1}}, {a, b, c}, 3))));
+    for (size_t largest : {1, 5, 64}) {
+        largestFileRead = largest;
+        LoadOutcome outcome = loadFile();
+        largestFileRead = 0;
+        EXPECT_TRUE(outcome.texts.empty()) << largest << " bytes a read";
+        EXPECT_EQ(outcome.colors, (std::vector<uint32_t>{c, b, a, a, c, b})) << largest << " bytes a read";
+    }
+}
+
 TEST_F(LoadRgbImage, ShowsNothingWhilePopupsAreOff) {
     errorPopupsEnabled = 0;
     EXPECT_FALSE(loadFile().loaded);
