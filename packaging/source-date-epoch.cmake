@@ -1,10 +1,9 @@
-# Read by cpack before it builds a package: the time a package gives its
+# Read by cpack before it builds the Windows zip: the time the zip gives its
 # files, SOURCE_DATE_EPOCH as reproducible builds define it. When the builder
-# sets none, the date of the Debian changelog's last entry
-# (packaging/changelog.in), as dpkg-buildpackage takes it, so that a package
-# built again, in another folder and later, is the same bit for bit. CPack's
-# Debian generator and the Windows zip's writer (write-zip) take it from the
-# environment.
+# sets none, the date of the Debian changelog's last entry (debian/changelog),
+# as dpkg-buildpackage takes it for the Debian package, so that a zip built
+# again, in another folder and later, is the same bit for bit. The zip's
+# writer (write-zip) takes it from the environment.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   file(STRINGS "${CPACK_KORVIL_CHANGELOG}" trailer REGEX "^ -- .*  " LIMIT_COUNT 1)
   string(REGEX REPLACE "^ -- .*  " "" date "${trailer}")
