@@ -5,6 +5,8 @@
 // its window. The Windows build's tree (scripts/build-windows) is
 // KORVIL_WINDOWS_TREE; Wine runs there through tests/windows/wine-run.
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -251,6 +253,20 @@ TEST_F(WindowsViewerTest, AFileCutShortDuringTheLoadShowsTheConversionErrorBox) 
     Window client;
     waitForClientArea(&client);
     EXPECT_EQ(waitForFrame(client, expectedFrame({}, 600, 400, 0, 0)), "");
+}
+
+// Ctrl-C, as a terminal sends it (SIGINT to korvil.exe's process group),
+// ends korvil.exe as Windows' own default handler ends a console program:
+// with STATUS_CONTROL_C_EXIT, 0xC000013A, of which Wine's process exits with
+// the low byte. Never 0, as if it had ended well.
+TEST_F(WindowsViewerTest, CtrlCEndsItWithTheStatusWindowsGivesIt) {
+    const Bytes sample = fileBytes(KORVIL_SAMPLE_PICTURE);
+    ASSERT_FALSE(sample.empty());
+    startWindowsViewer(sample, windowsTree + "/korvil.exe");
+    Window client;
+    waitForClientArea(&client);
+    ASSERT_EQ(kill(-viewer_.pid, SIGINT), 0);
+    EXPECT_EQ(howKorvilEnded(), "exit status " + std::to_string(0xC000013Au & 0xFFu)) << viewerOutput();
 }
 
 }  // namespace
