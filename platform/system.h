@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "platform/crash_report.h"
+#include "platform/file_view.h"
 #include "system_file.h"
 
 // --- Files (file_view.h) --------------------------------------------------
@@ -53,9 +54,10 @@ const uint8_t* systemMapFile(SystemFile* file, uint64_t offset, size_t size);
 // Undoes systemMapFile; called only after it succeeded.
 void systemUnmapFile(SystemFile* file);
 
-// Copies `count` bytes from `offset` of the open file into `destination`.
-// False when the file no longer holds them all or cannot be read.
-bool systemReadFile(const SystemFile* file, uint64_t offset, void* destination, size_t count);
+// Copies `count` bytes from `offset` of the open file into `destination`:
+// FileRead::whole when they all were; endedEarly when the file ended before
+// them; failed when the system could not read them (an I/O error).
+FileRead systemReadFile(const SystemFile* file, uint64_t offset, void* destination, size_t count);
 
 // The open file's size now, in `size`; false when it cannot be found.
 bool systemFileSize(const SystemFile* file, uint64_t* size);

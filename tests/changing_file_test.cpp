@@ -61,6 +61,26 @@ TEST_F(NotAFile, GivesTheOpenFailureTextAtOnce) {
 }
 
 // A change that another program makes to the file at one moment of the load.
+// A file that holds less than its size says, as a sysfs attribute does (a
+// page declared, a line held): no bitmap, too short for its headers, the
+// same as a file of that line alone.
+TEST_F(NotAFile, AFileHoldingLessThanItsSizeSaysIsAnUnknownFormat) {
+    const char* const attribute = "/sys/devices/system/cpu/online";
+    struct stat status;
+    char held[64];
+    int descriptor = open(attribute, O_RDONLY);
+    const ssize_t heldBytes = descriptor >= 0 ? read(descriptor, held, sizeof held) : -1;
+    if (descriptor >= 0) close(descriptor);
+    if (stat(attribute, &status) != 0 || heldBytes <= 0 || status.st_size <= heldBytes) {
+        GTEST_SKIP() << attribute << " is not here, or holds what its size says";
+    }
+    ASSERT_EQ(symlink(attribute, path.c_str()), 0);
+    LoadOutcome outcome = loadFile();
+    EXPECT_FALSE(outcome.loaded);
+    EXPECT_EQ(outcome.texts, std::vector<std::string>{"Unknown DIB file format."});
+    unlink(path.c_str());
+}
+
 struct FileChange {
     const char* name;
     Bytes file;
