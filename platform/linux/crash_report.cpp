@@ -18,6 +18,7 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -47,11 +48,12 @@ const char* const crashLines[phaseCount][crashSignalCount] = {
 };
 #undef KORVIL_CRASH_LINES
 
-volatile sig_atomic_t currentPhase = static_cast<sig_atomic_t>(ViewerPhase::loadingPicture);
+// The handlers' own stack, so that a stack overflow's fault still gets its
+// line (korvil's thread; a library's threads use their own stacks): pages
+// of its own, mapped as korvil starts.
+constexpr size_t crashStackBytes = 64 * 1024;
 
-// The handler's own stack, so that a stack overflow's fault still gets its
-// line (korvil's thread; a library's threads use their own stacks).
-alignas(16) char crashStack[64 * 1024];
+volatile sig_atomic_t currentPhase = static_cast<sig_atomic_t>(ViewerPhase::loadingPicture);
 
 void writeToStandardError(const char* text) {
     size_t length = 0;
@@ -98,9 +100,9 @@ void restoreDefaultCrashSignals() {
 
 void systemInstallCrashReport() {
     stack_t stack = {};
-    stack.ss_sp = crashStack;
-    stack.ss_size = sizeof crashStack;
-    bool ownStack = sigaltstack(&stack, nullptr) == 0;
+    stack.ss_sp = mmap(nullptr, crashStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    stack.ss_size = crashStackBytes;
+    bool ownStack = stack.ss_sp != MAP_FAILED && sigaltstack(&stack, nullptr) == 0;
     struct sigaction action = {};
     action.sa_sigaction = reportCrashThenEnd;
     action.sa_flags = SA_SIGINFO | (ownStack ? SA_ONSTACK : 0);
