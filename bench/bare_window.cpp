@@ -1,5 +1,5 @@
 // The floor of any GLUT viewer here: freeglut opening the viewer's window
-// (its size, place and title, from the viewer's own settings) and clearing it
+// (its size, place and title taken, as inputs, from the viewer's own settings) and clearing it
 // to one colour, not black, so that its first frame can be seen.
 // viewer_timing times its first frame beside korvil's.
 

@@ -42,7 +42,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,7 +50,7 @@
 #include <vector>
 
 #include "bench/bench_pictures.h"
-#include "viewer/globals.h"
+#include "tests/support/visible_promises.h"
 
 namespace {
 
@@ -68,7 +67,7 @@ double secondsNow() {
 
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
-// The top-level window titled windowTitle ("KORVIL") once it is viewable,
+// The top-level window titled "KORVIL" once it is viewable,
 // else 0.
 Window findViewerWindow(Display* display) {
     Window root = DefaultRootWindow(display), parent, *children = nullptr;
@@ -78,7 +77,7 @@ Window findViewerWindow(Display* display) {
     for (unsigned int i = 0; i < count && found == 0; ++i) {
         char* name = nullptr;
         XWindowAttributes attributes;
-        if (XFetchName(display, children[i], &name) && name != nullptr && strcmp(name, windowTitle) == 0 &&
+        if (XFetchName(display, children[i], &name) && name != nullptr && strcmp(name, promised::windowTitle) == 0 &&
             XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
             found = children[i];
         }
@@ -97,18 +96,12 @@ long readPixel(Display* display, Window window, int x, int y) {
     return pixel;
 }
 
-// The window pixel, counted from the left (or bottom) edge of a window
-// `size` pixels wide (or high), where the picture's first column (or row)
-// lands: the first whose centre lies at or past the picture's corner (120
-// across and 80 up in the viewer's 600 x 400 window).
-int pictureCornerPixel(int size) { return static_cast<int>(std::ceil(pictureCornerFraction * size - 0.5)); }
-
 // Where picture pixel (x, y), counted from the bottom row, lands in the
 // viewer's window as it opens, in the window's own coordinates (top-left
 // origin).
 void windowPlace(int x, int y, int* windowX, int* windowY) {
-    *windowX = pictureCornerPixel(windowWidth) + pictureZoom * x;
-    *windowY = windowHeight - 1 - (pictureCornerPixel(windowHeight) + pictureZoom * y);
+    *windowX = promised::cornerPixel(promised::windowWidth) + promised::zoom * x;
+    *windowY = promised::windowHeight - 1 - (promised::cornerPixel(promised::windowHeight) + promised::zoom * y);
 }
 
 // Empties the page cache; false when the system does not permit it.
@@ -227,8 +220,8 @@ void printTimes(const char* what, const std::vector<double>& seconds) {
 // pixels) in one colour, the rest left undrawn (black) by an early end of the
 // picture.
 Bytes makeSparseRle8Bmp() {
-    const int shownColumns = (windowWidth - pictureCornerPixel(windowWidth)) / pictureZoom;
-    const int shownRows = (windowHeight - pictureCornerPixel(windowHeight)) / pictureZoom;
+    const int shownColumns = (promised::windowWidth - promised::cornerPixel(promised::windowWidth)) / promised::zoom;
+    const int shownRows = (promised::windowHeight - promised::cornerPixel(promised::windowHeight)) / promised::zoom;
     Bytes stream;
     for (int y = 0; y < shownRows; ++y) stream.insert(stream.end(), {static_cast<uint8_t>(shownColumns), 1, 0, 0});
     stream.insert(stream.end(), {0, 1});

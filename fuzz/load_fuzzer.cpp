@@ -41,6 +41,7 @@
 #include "pixels/bgr24_picture.h"
 #include "pixels/bitmap_info.h"
 #include "platform/test_seams.h"
+#include "tests/support/visible_promises.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ constexpr uint8_t lastFailingAcquisition = 15;
 // the destination header and the 24-bit picture.
 constexpr int mappingAcquisition = 5;
 constexpr uint64_t largestFuzzedPictureBytes = uint64_t{1} << 20;
+// The largest picture korvil promises to load (3 bytes a pixel): 1 GiB.
+constexpr uint64_t promisedLargestPictureBytes = uint64_t{1} << 30;
 
 int memoryFile = -1;
 char memoryFilePath[64];
@@ -60,7 +63,7 @@ char lastText[512];
 
 void recordText(const char* caption, const char* text) {
     ++textsShown;
-    captionWasError = strcmp(caption, "Error") == 0;
+    captionWasError = strcmp(caption, promised::boxCaption) == 0;
     snprintf(lastText, sizeof lastText, "%s", text);
 }
 
@@ -159,8 +162,8 @@ void writeMemoryFile(const uint8_t* bytes, size_t size) {
 }
 
 bool isLoaderText(const char* text) {
-    return strcmp(text, "Out of memory.") == 0 || strcmp(text, "Unknown DIB file format.") == 0 ||
-           strcmp(text, "Image file conversion error.") == 0 || strcmp(text, openFailureText) == 0;
+    return strcmp(text, promised::outOfMemoryText) == 0 || strcmp(text, promised::unknownFormatText) == 0 ||
+           strcmp(text, promised::conversionErrorText) == 0 || strcmp(text, openFailureText) == 0;
 }
 
 void checkFailedLoad(size_t fileSize, int injectedFailure) {
@@ -171,7 +174,7 @@ void checkFailedLoad(size_t fileSize, int injectedFailure) {
     if (injectedFailure == 1 || injectedFailure == mappingAcquisition || (injectedFailure == 0 && fileSize == 0)) {
         if (!openFailed) fail("a file that could not be opened or mapped must give the open-failure text");
     } else if (injectedFailure != 0) {
-        if (strcmp(lastText, "Out of memory.") != 0) fail("a refused allocation must give \"Out of memory.\"");
+        if (strcmp(lastText, promised::outOfMemoryText) != 0) fail("a refused allocation must give \"Out of memory.\"");
     } else if (openFailed) {
         fail("the open-failure text for a file that was opened and mapped");
     }
@@ -182,7 +185,7 @@ void checkAndReleasePicture(RgbImage* image, int injectedFailure) {
     if (injectedFailure != 0) fail("a picture although an acquisition failed");
     if (image->width <= 0 || image->height <= 0) fail("a picture without pixels");
     uint64_t pixelBytes = uint64_t(image->width) * uint64_t(image->height) * 3;
-    if (pixelBytes > largestBgr24PictureBytes) fail("a picture larger than 1 GiB");
+    if (pixelBytes > promisedLargestPictureBytes) fail("a picture larger than 1 GiB");
     // The whole block must be there: its last byte too.
     volatile uint8_t sink = image->pixels[0];
     sink = image->pixels[pixelBytes - 1];
@@ -197,7 +200,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     memoryFile = memfd_create("korvil-fuzz-input", MFD_CLOEXEC);
     if (memoryFile < 0) fail("cannot create the in-memory file");
     snprintf(memoryFilePath, sizeof memoryFilePath, "/proc/self/fd/%d", memoryFile);
-    snprintf(openFailureText, sizeof openFailureText, "Failed to open DIB file %s.\n", memoryFilePath);
+    snprintf(openFailureText, sizeof openFailureText, "%s", promised::openFailureTextFor(memoryFilePath).c_str());
     messageBoxRecorder = recordText;
     loadStepReached = changeMemoryFile;
     return 0;
@@ -208,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* file = size > 0 ? data + 1 : data;
     size_t fileSize = size > 0 ? size - 1 : 0;
     uint64_t pictureBytes = declaredPictureBytes(file, fileSize);
-    if (pictureBytes > largestFuzzedPictureBytes && pictureBytes <= largestBgr24PictureBytes) return 0;
+    if (pictureBytes > largestFuzzedPictureBytes && pictureBytes <= promisedLargestPictureBytes) return 0;
     writeMemoryFile(file, fileSize);
 
     int countdown = mode >= 1 && mode <= lastFailingAcquisition ? mode : 0;

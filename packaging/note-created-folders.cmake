@@ -2,7 +2,8 @@
 # folders that this install creates under the install prefix (each
 # destination, relative to the prefix, and the folders above it that are
 # missing), and those an earlier install into the same prefix created, for an
-# uninstall to remove once they are empty. Like CMake's
+# uninstall to remove once they are empty: each folder before the one that
+# holds it, the order `rmdir` takes them in. Like CMake's
 # install_manifest.txt, which lists the files of the last install only,
 # LIST_FILE holds the folders of the last install's prefix only: not those
 # of an install into another prefix before it, which an uninstall would try
@@ -46,13 +47,15 @@ function(note_created_folders list_file history_file)
     list(APPEND history ${missing})
   endforeach()
   list(REMOVE_DUPLICATES created)
-  list(SORT created)
+  list(SORT created ORDER DESCENDING)
   list(REMOVE_DUPLICATES history)
   note_lines("${list_file}" "${created}")
   note_lines("${history_file}" "${history}")
 endfunction()
 
 # Writes the list LINES to FILE, one a line, unless FILE holds them already.
+# A FILE of another user's (root's, after an install through sudo) is
+# replaced, not written into: the build folder is the builder's.
 function(note_lines file lines)
   set(noted)
   if(EXISTS "${file}")
@@ -63,6 +66,7 @@ function(note_lines file lines)
     if(lines)
       string(APPEND text "\n")
     endif()
+    file(REMOVE "${file}")
     file(WRITE "${file}" "${text}")
   endif()
 endfunction()

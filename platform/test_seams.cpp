@@ -14,6 +14,8 @@ void reachLoadStep(LoadStep step) {
     if (loadStepReached != nullptr) loadStepReached(step);
 }
 
+size_t largestFileRead = 0;
+
 void (*messageBoxRecorder)(const char* caption, const char* text) = nullptr;
 
 #include "pixels/vector_steps.h"

@@ -6,6 +6,8 @@
 // neither a hook nor a name of one.
 #pragma once
 
+#include <cstddef>
+
 // The moments of a load at which another program may change the file under
 // it: once it is opened, once its headers are copied (before its
 // colour table is read), and just before its pixels are converted.
@@ -28,6 +30,16 @@ extern void (*loadStepReached)(LoadStep step);
 // Called by the load at each of those moments.
 void reachLoadStep(LoadStep step);
 
+// When non-zero, each read from a file asks the system for at most this many
+// bytes, so that reads come back short, as from a FUSE file or a network
+// file system may.
+extern size_t largestFileRead;
+
+// The count to ask the system for, of the `count` bytes a read still wants.
+inline size_t fileReadSize(size_t count) {
+    return largestFileRead != 0 && count > largestFileRead ? largestFileRead : count;
+}
+
 // When set, showMessageBox hands its caption and text to this function
 // instead of showing anything.
 extern void (*messageBoxRecorder)(const char* caption, const char* text);
@@ -45,5 +57,6 @@ inline bool recordInsteadOfShowing(const char* caption, const char* text) {
 [[gnu::always_inline]] inline bool acquisitionMustFail() { return false; }
 [[gnu::always_inline]] inline void reachLoadStep(LoadStep) {}
 [[gnu::always_inline]] inline bool recordInsteadOfShowing(const char*, const char*) { return false; }
+[[gnu::always_inline]] inline size_t fileReadSize(size_t count) { return count; }
 
 #endif

@@ -63,6 +63,9 @@ TEST_F(LoadRgbImage, ConvertsEachEncodingToExactColors) {
                      {0xFF0000, 0x000400, 0xFFFFFF}),
         encodingCase("16-bit 2-3-1 masks", 3, 16, 3, {0x30, 0x0E, 0x01}, {0x3F, 0x10, 0x02},
                      {0xFFFFFF, 0x550000, 0x002400}),
+        // The next pixel's bytes lie above a 16-bit pixel: none of them count.
+        encodingCase("16-bit, a mask above the pixel's 16 bits", 3, 16, 3, {0xFF0000, 0x07E0, 0x001F},
+                     {0xFFFF, 0xFFFF, 0xFFFF}, {0x00FFFF, 0x00FFFF, 0x00FFFF}),
         encodingCase("24-bit", 2, 24, 0, {}, {0x123456, 0xFEDCBA}, {0x123456, 0xFEDCBA}),
         encodingCase("32-bit, top byte ignored", 2, 32, 0, {}, {0xAABBCCDD, 0x00010203}, {0xBBCCDD, 0x010203}),
         encodingCase("32-bit 10-10-10 masks", 2, 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF}, {0x3FFFFC01, 0x20080200},
@@ -212,6 +215,20 @@ TEST_F(LoadRgbImage, LoadsAlikeWhateverErrnoTheCallerLeft) {
         free(image->pixels);
         free(image);
         EXPECT_EQ(countOpenFiles(), filesBefore) << strerror(left);
+    }
+}
+
+// Reads that come back short, as from a FUSE or network file, one byte or a
+// few at a time: the headers and the colour table arrive whole, in order.
+TEST_F(LoadRgbImage, LoadsAlikeWhenReadsComeBackShort) {
+    const uint32_t a = 0x102030, b = 0xA0B0C0, c = 0x0F1E2D;
+    ASSERT_TRUE(writeBytes(path, buildBmp(uncompressedPicture(3, 2, 4, {{2, 1, 0}, {0, 2, 1}}, {a, b, c}, 3))));
+    for (size_t largest : {1, 5, 64}) {
+        largestFileRead = largest;
+        LoadOutcome outcome = loadFile();
+        largestFileRead = 0;
+        EXPECT_TRUE(outcome.texts.empty()) << largest << " bytes a read";
+        EXPECT_EQ(outcome.colors, (std::vector<uint32_t>{c, b, a, a, c, b})) << largest << " bytes a read";
     }
 }
 

@@ -170,6 +170,7 @@ TEST(RunLengthDecoding, ReadsNothingPastTheBytesPresentWhereverTheStreamIsCut) {
         {0, 5, 1, 2, 3, 0, 1, 0, 3, 1, 2, 1, 0, 0, 4, 3, 0, 2, 1, 1, 0, 3, 0x12, 0x34, 2, 1, 0, 1},
         {0, 255, 1, 2, 3, 4, 5, 6, 7},
         {0, 2, 255},
+        {0, 4, 1, 2, 3, 1, 0, 0, 1},  // an absolute run of four, taken four at a time
     };
     for (int bitCount : {8, 4}) {
         for (int32_t width : {3, 64}) {

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "platform/system.h"
+#include "platform/test_seams.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ void systemUnmapFile(SystemFile* file) { munmap(file->mapping, file->mappingSize
 FileRead systemReadFile(const SystemFile* file, uint64_t offset, void* destination, size_t count) {
     uint8_t* bytes = static_cast<uint8_t*>(destination);
     while (count > 0) {
-        ssize_t got = pread(file->descriptor, bytes, count, static_cast<off_t>(offset));
+        ssize_t got = pread(file->descriptor, bytes, fileReadSize(count), static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return FileRead::failed;
         if (got == 0) return FileRead::endedEarly;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "platform/system.h"
+#include "platform/test_seams.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ FileRead systemReadFile(const SystemFile* file, uint64_t offset, void* destinati
         OVERLAPPED at = {};
         at.Offset = static_cast<DWORD>(offset & 0xffffffffu);
         at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        const DWORD asked = count < (DWORD{1} << 30) ? static_cast<DWORD>(count) : DWORD{1} << 30;
+        const size_t wanted = fileReadSize(count);
+        const DWORD asked = wanted < (DWORD{1} << 30) ? static_cast<DWORD>(wanted) : DWORD{1} << 30;
         DWORD got = 0;
         // Past the file's end, a read at an offset fails with ERROR_HANDLE_EOF.
         if (!ReadFile(file->file, bytes, asked, &got, &at)) {

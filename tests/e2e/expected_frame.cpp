@@ -2,18 +2,21 @@
 
 #include <cstdio>
 
-#include "viewer/layout.h"
+#include "tests/support/visible_promises.h"
 
-Frame expectedFrame(const PictureRows& picture, int windowWidth, int windowHeight, int cornerX, int cornerY) {
+Frame expectedFrame(const PictureRows& picture, int windowWidth, int windowHeight) {
+    using promised::zoom;
+    // From the window's lower-left corner, as OpenGL counts.
+    const int cornerX = promised::cornerPixel(windowWidth), cornerY = promised::cornerPixel(windowHeight);
     Frame frame;
     frame.width = windowWidth;
     frame.height = windowHeight;
     frame.pixels.assign(static_cast<size_t>(windowWidth) * windowHeight, 0x000000);
     for (size_t row = 0; row < picture.size(); ++row) {
         for (size_t column = 0; column < picture[row].size(); ++column) {
-            for (int cell = 0; cell < pictureZoom * pictureZoom; ++cell) {
-                int x = cornerX + pictureZoom * static_cast<int>(column) + cell % pictureZoom;
-                int yFromBottom = cornerY + pictureZoom * static_cast<int>(row) + cell / pictureZoom;
+            for (int cell = 0; cell < zoom * zoom; ++cell) {
+                int x = cornerX + zoom * static_cast<int>(column) + cell % zoom;
+                int yFromBottom = cornerY + zoom * static_cast<int>(row) + cell / zoom;
                 if (x >= windowWidth || yFromBottom >= windowHeight) continue;  // clipped
                 frame.pixels[static_cast<size_t>(windowHeight - 1 - yFromBottom) * windowWidth + x] =
                     picture[row][column];

@@ -1,5 +1,6 @@
-// What the viewer's window must show: the picture at pictureZoom times its
-// size (twice) with its lower-left corner at a given window pixel, black
+// What the viewer's window must show, as korvil promises it
+// (tests/support/visible_promises.h): the picture at twice its size, its
+// lower-left corner at 20 % of the window's width and height, black
 // everywhere else.
 #pragma once
 
@@ -12,9 +13,9 @@
 // Picture colours as 0xRRGGBB, the bottom row first (the order in the file).
 using PictureRows = std::vector<std::vector<uint32_t>>;
 
-// `cornerX` and `cornerY` count from the window's lower-left corner, as
-// OpenGL does; the frame's rows run from the top, as X's do.
-Frame expectedFrame(const PictureRows& picture, int windowWidth, int windowHeight, int cornerX, int cornerY);
+// The frame of a window `windowWidth` x `windowHeight` showing `picture`
+// (none when empty); the frame's rows run from the top, as X's do.
+Frame expectedFrame(const PictureRows& picture, int windowWidth, int windowHeight);
 
 // Empty when the frames are the same; else their sizes or the number of
 // pixels that differ and the first of them.

@@ -21,8 +21,6 @@
 
 namespace {
 
-const char openFailureText[] = "Failed to open DIB file KORVIL.BMP.";
-
 // A line of /proc/PID/status, such as SigBlk, as a set of signal numbers.
 bool signalSetOf(pid_t pid, const std::string& field, uint64_t* set) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -100,12 +98,12 @@ TEST_P(ClosedDescriptorsTest, ShowsItsBoxAndWindowAsWithThemOpen) {
     if (!GetParam().withPicture) {
         rows.clear();
         TopLevelWindow box;
-        ASSERT_TRUE(waitForWindow("Error", &box));
+        ASSERT_TRUE(waitForWindow(promised::boxCaption, &box));
         ASSERT_TRUE(dismissWithReturn(box));
     }
     TopLevelWindow window;
-    ASSERT_TRUE(waitForWindow("KORVIL", &window)) << "korvil hangs";
-    EXPECT_EQ(waitForFrame(window.id, expectedFrame(rows, 600, 400, 120, 80)), "");
+    ASSERT_TRUE(waitForWindow(promised::windowTitle, &window)) << "korvil hangs";
+    EXPECT_EQ(waitForFrame(window.id, expectedFrame(rows, promised::windowWidth, promised::windowHeight)), "");
     EXPECT_TRUE(isRunning(&viewer_));
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
         std::string link = "/proc/" + std::to_string(viewer_.pid) + "/fd/" + std::to_string(descriptor);
@@ -164,7 +162,7 @@ TEST_F(HostileParentTest, SignalsBlockedAndIgnoredByTheParentThenKorvilKilledOut
     setup.ignoredSignals = {SIGHUP, SIGCHLD};
     startViewer({}, setup);
     TopLevelWindow box;
-    ASSERT_TRUE(waitForWindow("Error", &box)) << viewerOutput();
+    ASSERT_TRUE(waitForWindow(promised::boxCaption, &box)) << viewerOutput();
 
     uint64_t blocked = 0, ignored = 0;
     ASSERT_TRUE(signalSetOf(viewer_.pid, "SigBlk", &blocked));
@@ -179,7 +177,7 @@ TEST_F(HostileParentTest, SignalsBlockedAndIgnoredByTheParentThenKorvilKilledOut
     ASSERT_EQ(kill(viewer_.pid, SIGKILL), 0);
     ASSERT_EQ(waitpid(viewer_.pid, nullptr, 0), viewer_.pid);
     viewer_.pid = -1;
-    EXPECT_TRUE(waitUntil([&] { return !findWindow(display_.connection, "Error", false, &box); }))
+    EXPECT_TRUE(waitUntil([&] { return !findWindow(display_.connection, promised::boxCaption, false, &box); }))
         << "the box outlived korvil";
     EXPECT_TRUE(waitUntil([&] { return processesWorkingIn(folder_).empty(); })) << "a box process outlived korvil";
 }
@@ -202,7 +200,7 @@ TEST_P(BoxEndsFirstTest, BoxGoesWholeAndKorvilCarriesOnWithoutRepeatingTheText) 
     setup.ignoredSignals = GetParam().ignoredByParent;
     startViewer({}, setup);
     TopLevelWindow box;
-    ASSERT_TRUE(waitForWindow("Error", &box)) << viewerOutput();
+    ASSERT_TRUE(waitForWindow(promised::boxCaption, &box)) << viewerOutput();
     std::vector<pid_t> boxProcess = childrenOf(viewer_.pid);
     ASSERT_EQ(boxProcess.size(), 1u) << "the box is not in one process of korvil's";
 
@@ -212,13 +210,13 @@ TEST_P(BoxEndsFirstTest, BoxGoesWholeAndKorvilCarriesOnWithoutRepeatingTheText) 
         ASSERT_EQ(kill(boxProcess[0], GetParam().signalNumber), 0);
     }
     TopLevelWindow korvil;
-    ASSERT_TRUE(waitForWindow("KORVIL", &korvil)) << viewerOutput();
-    EXPECT_FALSE(findWindow(display_.connection, "Error", false, &box)) << "the box outlived its process";
+    ASSERT_TRUE(waitForWindow(promised::windowTitle, &korvil)) << viewerOutput();
+    EXPECT_FALSE(findWindow(display_.connection, promised::boxCaption, false, &box)) << "the box outlived its process";
     EXPECT_TRUE(waitUntil([&] { return processesWorkingIn(folder_) == std::vector<pid_t>{viewer_.pid}; }))
         << "a box process outlived the box";
     EXPECT_TRUE(childrenOf(viewer_.pid).empty()) << "korvil did not wait for the box's process";
     EXPECT_TRUE(isRunning(&viewer_));
-    EXPECT_EQ(countOf(viewerOutput(), openFailureText), 0) << viewerOutput();
+    expectTextNotWritten(promised::openFailureText);
     EXPECT_FALSE(mapsMention(viewer_.pid, "libSDL2")) << "SDL2 was loaded into korvil";
 }
 
@@ -251,7 +249,7 @@ TEST_F(HostileParentTest, DisplayGoneWhileTheBoxIsUpOnATerminalThatStopsWriters)
 
     startViewer({}, setup);
     TopLevelWindow box;
-    ASSERT_TRUE(waitForWindow("Error", &box));
+    ASSERT_TRUE(waitForWindow(promised::boxCaption, &box));
     XCloseDisplay(display_.connection);
     display_.connection = nullptr;
     kill(display_.server.pid, SIGKILL);
@@ -269,7 +267,10 @@ TEST_F(HostileParentTest, DisplayGoneWhileTheBoxIsUpOnATerminalThatStopsWriters)
     fcntl(terminal, F_SETFL, O_NONBLOCK);
     for (ssize_t count; (count = read(terminal, buffer, sizeof buffer)) > 0;) written.append(buffer, count);
     close(terminal);
-    EXPECT_EQ(countOf(written, openFailureText), 1) << written;
+    // The terminal turns the line end into "\r\n".
+    std::string text = promised::openFailureText;
+    text.pop_back();
+    EXPECT_EQ(countOf(written, text), 1) << written;
 }
 
 // The process number `pid` has in the innermost PID namespace it is in; 0
@@ -289,24 +290,28 @@ pid_t pidInItsNamespace(pid_t pid) {
 // before any window opens.
 TEST_F(HostileParentTest, FirstProcessOfAPidNamespaceEndsOnSigtermWhileTheBoxIsUp) {
     const std::vector<std::string> unshare = {"/usr/bin/unshare", "--pid", "--fork", "--mount-proc", "--kill-child"};
-    std::vector<std::string> probe = unshare;
-    probe.push_back("/bin/true");
-    if (!runTool(probe, "")) GTEST_SKIP() << "unshare can make no PID namespace here (it takes root)";
+    // Where unshare can't (without root, or in a chroot, where it may not
+    // mount /proc), the skip says what unshare said.
+    ChildSetup probe;
+    probe.arguments = unshare;
+    probe.arguments.push_back("/bin/true");
+    startInFolder({}, probe);
+    if (howKorvilEnded() != "exit status 0") GTEST_SKIP() << "unshare can make no PID namespace here: " << viewerOutput();
     ChildSetup setup;
     setup.arguments = unshare;
     startViewer({}, setup);
     TopLevelWindow box;
-    ASSERT_TRUE(waitForWindow("Error", &box)) << viewerOutput();
+    ASSERT_TRUE(waitForWindow(promised::boxCaption, &box)) << viewerOutput();
     std::vector<pid_t> korvil = childrenOf(viewer_.pid);
     ASSERT_EQ(korvil.size(), 1u);
     ASSERT_EQ(pidInItsNamespace(korvil[0]), 1);
 
     ASSERT_EQ(kill(korvil[0], SIGTERM), 0);
     EXPECT_EQ(howKorvilEnded(), "exit status " + std::to_string(128 + SIGTERM));
-    EXPECT_TRUE(waitUntil([&] { return !findWindow(display_.connection, "Error", false, &box); }))
+    EXPECT_TRUE(waitUntil([&] { return !findWindow(display_.connection, promised::boxCaption, false, &box); }))
         << "the box outlived korvil";
     TopLevelWindow window;
-    EXPECT_FALSE(findWindow(display_.connection, "KORVIL", false, &window)) << "the window opened";
+    EXPECT_FALSE(findWindow(display_.connection, promised::windowTitle, false, &window)) << "the window opened";
     EXPECT_TRUE(waitUntil([&] { return processesWorkingIn(folder_).empty(); })) << "a box process outlived korvil";
 }
 
@@ -328,8 +333,8 @@ TEST_F(HostileParentTest, SmallPictureAtTheStartOfAHugeFileShowsUnderAnAddressSp
     setup.arguments = {"/bin/sh", "-c", "ulimit -v 2000000 && exec \"$0\""};
     startViewer({}, setup);
     TopLevelWindow window;
-    ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
-    EXPECT_EQ(waitForFrame(window.id, expectedFrame(rows, 600, 400, 120, 80)), "");
+    ASSERT_TRUE(waitForWindow(promised::windowTitle, &window)) << viewerOutput();
+    EXPECT_EQ(waitForFrame(window.id, expectedFrame(rows, promised::windowWidth, promised::windowHeight)), "");
     EXPECT_EQ(viewerOutput(), "");
 }
 
@@ -353,7 +358,7 @@ TEST_F(HostileParentTest, PixelsThatCannotBeMappedUnderAnAddressSpaceLimitAreThe
     setup.arguments = {"/bin/sh", "-c", "unset DISPLAY WAYLAND_DISPLAY; ulimit -v 2000000 && exec \"$0\""};
     startViewer({}, setup);
     EXPECT_EQ(howKorvilEnded(), "exit status 1");
-    EXPECT_EQ(countOf(viewerOutput(), std::string("Error: ") + openFailureText + "\n"), 1) << viewerOutput();
+    EXPECT_EQ(countOf(viewerOutput(), promised::standardErrorLine(promised::openFailureText)), 1) << viewerOutput();
 }
 
 // Where SDL2 cannot be loaded (here a broken copy of it is found first), no
@@ -368,10 +373,10 @@ TEST_F(HostileParentTest, WithoutALoadableSdl2TheTextGoesToStandardError) {
     setup.arguments = {"/bin/sh", "-c", "LD_LIBRARY_PATH=\"$0\" exec \"$1\"", libraries};
     startViewer({}, setup);
     TopLevelWindow window;
-    ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
+    ASSERT_TRUE(waitForWindow(promised::windowTitle, &window)) << viewerOutput();
     TopLevelWindow box;
-    EXPECT_FALSE(findWindow(display_.connection, "Error", false, &box)) << "a box was shown";
-    EXPECT_EQ(countOf(viewerOutput(), std::string("Error: ") + openFailureText + "\n"), 1) << viewerOutput();
+    EXPECT_FALSE(findWindow(display_.connection, promised::boxCaption, false, &box)) << "a box was shown";
+    EXPECT_EQ(countOf(viewerOutput(), promised::standardErrorLine(promised::openFailureText)), 1) << viewerOutput();
     EXPECT_FALSE(mapsMention(viewer_.pid, "libSDL2")) << "SDL2 was loaded into korvil";
 }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -24,6 +25,7 @@
 #include "tests/e2e/polling.h"
 #include "tests/e2e/virtual_display.h"
 #include "tests/support/test_pictures.h"
+#include "tests/support/visible_promises.h"
 
 // Processes, zombies aside, whose working directory is `folder`: korvil and
 // any process it started.
@@ -58,10 +60,15 @@ class ViewerTest : public ::testing::Test {
     // it is empty. The arguments of `setup`, when given, start a program that
     // runs korvil, whose path comes last (as a shell's $0 after -c).
     void startViewer(const Bytes& pictureFile, ChildSetup setup = ChildSetup()) {
+        setup.arguments.push_back(programUnderTest());
+        startInFolder(pictureFile, setup);
+    }
+
+    // The korvil built with the tests, or the one KORVIL_E2E_PROGRAM names.
+    static std::string programUnderTest() {
         const char* chosenProgram = getenv("KORVIL_E2E_PROGRAM");
         bool chosen = chosenProgram != nullptr && chosenProgram[0] != '\0';
-        setup.arguments.push_back(chosen ? chosenProgram : KORVIL_PROGRAM);
-        startInFolder(pictureFile, setup);
+        return chosen ? chosenProgram : KORVIL_PROGRAM;
     }
 
     // Starts the program of `setup` in the test's folder, on its display,
@@ -93,6 +100,29 @@ class ViewerTest : public ::testing::Test {
         viewer_.pid = -1;
         return WIFSIGNALED(status) ? std::string("ended by ") + strsignal(WTERMSIG(status))
                                    : "exit status " + std::to_string(WEXITSTATUS(status));
+    }
+
+    // Expects that korvil wrote nothing of `text` (its line end aside) to its
+    // standard output or error; first it proves that korvil writes that
+    // text, so that this can't pass when korvil no longer does: the text of
+    // a missing picture, which korvil writes to standard error without a
+    // display, in a folder without one.
+    void expectTextNotWritten(std::string text) {
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        const std::string folder = folder_ + "/without-a-display";
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        ChildSetup setup;
+        setup.arguments = {"/usr/bin/env", "-u", "WAYLAND_DISPLAY", programUnderTest()};
+        setup.workingDirectory = folder;
+        setup.outputFile = folder + "/korvil.log";
+        ChildProcess probe = startChild(setup);
+        ASSERT_GT(probe.pid, 0);
+        ASSERT_TRUE(waitUntil([&] { return !isRunning(&probe); })) << "korvil without a display hangs";
+        std::ifstream log(setup.outputFile);
+        const std::string probed((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        ASSERT_NE(probed.find(text), std::string::npos)
+            << "korvil does not write \"" << text << "\" where a picture is missing, but: " << probed;
+        EXPECT_EQ(viewerOutput().find(text), std::string::npos) << viewerOutput();
     }
 
     bool waitForWindow(const std::string& title, TopLevelWindow* window) {

@@ -36,11 +36,11 @@ Bytes bitmapFile(const PictureRows& rows) {
 TEST_F(ViewerTest, OpensWindowTitledKorvilAt50x50Sized600x400) {
     startViewer(bitmapFile(distinctColours(5, 3)));
     TopLevelWindow window;
-    ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
-    EXPECT_EQ(window.x, 50);
-    EXPECT_EQ(window.y, 50);
-    EXPECT_EQ(window.width, 600);
-    EXPECT_EQ(window.height, 400);
+    ASSERT_TRUE(waitForWindow(promised::windowTitle, &window)) << viewerOutput();
+    EXPECT_EQ(window.x, promised::windowX);
+    EXPECT_EQ(window.y, promised::windowY);
+    EXPECT_EQ(window.width, promised::windowWidth);
+    EXPECT_EQ(window.height, promised::windowHeight);
 }
 
 struct PictureCase {
@@ -55,14 +55,15 @@ std::string pictureCaseName(const ::testing::TestParamInfo<PictureCase>& info) {
 
 class PictureOnScreenTest : public ViewerTest, public ::testing::WithParamInterface<PictureCase> {};
 
-// Twice its size, its lower-left corner at window pixel (120, 80), upright,
-// exact colours, black around it and cut off by the window's edges.
+// Twice its size, its lower-left corner at 20 % of the window's width and
+// height (window pixel (120, 80)), upright, exact colours, black around it
+// and cut off by the window's edges.
 TEST_P(PictureOnScreenTest, ShowsPictureDoubledFromCornerAt120x80) {
     PictureRows picture = distinctColours(GetParam().width, GetParam().height);
     startViewer(bitmapFile(picture));
     TopLevelWindow window;
-    ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
-    EXPECT_EQ(waitForFrame(window.id, expectedFrame(picture, 600, 400, 120, 80)), "");
+    ASSERT_TRUE(waitForWindow(promised::windowTitle, &window)) << viewerOutput();
+    EXPECT_EQ(waitForFrame(window.id, expectedFrame(picture, promised::windowWidth, promised::windowHeight)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PictureOnScreenTest,
@@ -84,8 +85,8 @@ TEST_F(ViewerTest, ShowsCoreHeaderPictureAtTheSamePlaceAndSize) {
     }
     startViewer(buildBmp(corePicture(16, 16, 8, indices, palette)));
     TopLevelWindow window;
-    ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
-    EXPECT_EQ(waitForFrame(window.id, expectedFrame(picture, 600, 400, 120, 80)), "");
+    ASSERT_TRUE(waitForWindow(promised::windowTitle, &window)) << viewerOutput();
+    EXPECT_EQ(waitForFrame(window.id, expectedFrame(picture, promised::windowWidth, promised::windowHeight)), "");
 }
 
 TEST_F(ViewerTest, ShowsTwoBitPictureInItsFourColoursWithoutColorsUsed) {
@@ -100,34 +101,36 @@ TEST_F(ViewerTest, ShowsTwoBitPictureInItsFourColoursWithoutColorsUsed) {
     }
     startViewer(buildBmp(uncompressedPicture(8, 4, 2, indices, colours)));
     TopLevelWindow window;
-    ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
-    EXPECT_EQ(waitForFrame(window.id, expectedFrame(picture, 600, 400, 120, 80)), "");
+    ASSERT_TRUE(waitForWindow(promised::windowTitle, &window)) << viewerOutput();
+    EXPECT_EQ(waitForFrame(window.id, expectedFrame(picture, promised::windowWidth, promised::windowHeight)), "");
 }
 
 TEST_F(ViewerTest, ResizeMovesCornerToTwentyPercentAndKeepsZoom) {
     PictureRows picture = distinctColours(128, 96);  // 256 x 192 on screen
     startViewer(bitmapFile(picture));
     TopLevelWindow window;
-    ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
-    ASSERT_EQ(waitForFrame(window.id, expectedFrame(picture, 600, 400, 120, 80)), "");
+    ASSERT_TRUE(waitForWindow(promised::windowTitle, &window)) << viewerOutput();
+    ASSERT_EQ(waitForFrame(window.id, expectedFrame(picture, promised::windowWidth, promised::windowHeight)), "");
 
     // No window manager: the server applies the new size as asked.
     XResizeWindow(display_.connection, window.id, 300, 200);
     XFlush(display_.connection);
-    EXPECT_EQ(waitForFrame(window.id, expectedFrame(picture, 300, 200, 60, 40)), "");
+    EXPECT_EQ(waitForFrame(window.id, expectedFrame(picture, 300, 200)), "");
 }
 
 struct WindowSize {
     int width;
     int height;
-    int cornerX;  // where the picture's lower-left corner lands, from the
-    int cornerY;  // window's lower-left corner: the first pixel centres at
-                  // or past 20 % of the width and height
 };
 
 // The initial window, then resizes to odd sizes, where 20 % falls between
-// pixels and the last column and row of the picture show only their half.
-const WindowSize windowSizes[] = {{600, 400, 120, 80}, {301, 199, 60, 40}, {1000, 700, 200, 140}, {600, 400, 120, 80}};
+// pixels (the corner lands on the first pixel whose centre lies at or past
+// it: 60 and 40 at 301 x 199) and the last column and row of the picture
+// show only their half.
+const WindowSize windowSizes[] = {{promised::windowWidth, promised::windowHeight},
+                                  {301, 199},
+                                  {1000, 700},
+                                  {promised::windowWidth, promised::windowHeight}};
 
 class LargePictureOnScreenTest : public ViewerTest, public ::testing::WithParamInterface<PictureCase> {};
 
@@ -137,13 +140,12 @@ TEST_P(LargePictureOnScreenTest, ShowsWhatFitsAtEveryWindowSize) {
     PictureRows picture = distinctColours(GetParam().width, GetParam().height);
     startViewer(bitmapFile(picture));
     TopLevelWindow window;
-    ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
+    ASSERT_TRUE(waitForWindow(promised::windowTitle, &window)) << viewerOutput();
     for (const WindowSize& size : windowSizes) {
         // At (0, 0), so that 1000 x 700 lies on the 1024 x 768 screen.
         XMoveResizeWindow(display_.connection, window.id, 0, 0, size.width, size.height);
         XFlush(display_.connection);
-        EXPECT_EQ(waitForFrame(window.id, expectedFrame(picture, size.width, size.height, size.cornerX, size.cornerY)),
-                  "")
+        EXPECT_EQ(waitForFrame(window.id, expectedFrame(picture, size.width, size.height)), "")
             << "at " << size.width << " x " << size.height;
     }
 }
@@ -157,24 +159,25 @@ INSTANTIATE_TEST_SUITE_P(Pictures, LargePictureOnScreenTest,
 TEST_F(ViewerTest, MissingPictureShowsErrorBoxBeforeWindowThenBlackWindow) {
     startViewer({});
     TopLevelWindow box;
-    ASSERT_TRUE(waitForWindow("Error", &box)) << viewerOutput();
+    ASSERT_TRUE(waitForWindow(promised::boxCaption, &box)) << viewerOutput();
     TopLevelWindow korvil;
-    EXPECT_FALSE(findWindow(display_.connection, "KORVIL", false, &korvil)) << "the window opened before the box";
+    EXPECT_FALSE(findWindow(display_.connection, promised::windowTitle, false, &korvil))
+        << "the window opened before the box";
 
     ASSERT_TRUE(dismissWithReturn(box));
-    ASSERT_TRUE(waitUntil([&] { return !findWindow(display_.connection, "Error", false, &box); }))
+    ASSERT_TRUE(waitUntil([&] { return !findWindow(display_.connection, promised::boxCaption, false, &box); }))
         << "Return did not dismiss the box";
 
-    ASSERT_TRUE(waitForWindow("KORVIL", &korvil)) << viewerOutput();
-    EXPECT_EQ(waitForFrame(korvil.id, expectedFrame({}, 600, 400, 0, 0)), "");
+    ASSERT_TRUE(waitForWindow(promised::windowTitle, &korvil)) << viewerOutput();
+    EXPECT_EQ(waitForFrame(korvil.id, expectedFrame({}, promised::windowWidth, promised::windowHeight)), "");
     // Painting again without a picture, at another size, keeps it black and
     // the viewer running.
     XResizeWindow(display_.connection, korvil.id, 300, 200);
     XFlush(display_.connection);
-    EXPECT_EQ(waitForFrame(korvil.id, expectedFrame({}, 300, 200, 0, 0)), "");
+    EXPECT_EQ(waitForFrame(korvil.id, expectedFrame({}, 300, 200)), "");
     EXPECT_TRUE(isRunning(&viewer_)) << viewerOutput();
     // The text went to the box, not to the console.
-    EXPECT_EQ(viewerOutput().find("Failed to open DIB file"), std::string::npos) << viewerOutput();
+    expectTextNotWritten(promised::openFailureText);
 }
 
 // The box goes where the window will open: to the display GLUT's -display
@@ -199,12 +202,12 @@ TEST_F(ViewerTest, ErrorBoxShowsOnTheDisplayNamedForTheWindow) {
                        "DISPLAY=127.0.0.1:" + std::to_string(number) + " exec \"$0\" -display " + display_.name};
     startViewer({}, setup);
     TopLevelWindow box;
-    EXPECT_TRUE(waitForWindow("Error", &box)) << "no box on the window's display; " << viewerOutput();
+    EXPECT_TRUE(waitForWindow(promised::boxCaption, &box)) << "no box on the window's display; " << viewerOutput();
     close(silent);
     ASSERT_TRUE(dismissWithReturn(box));
     TopLevelWindow korvil;
-    ASSERT_TRUE(waitForWindow("KORVIL", &korvil)) << viewerOutput();
-    EXPECT_EQ(viewerOutput().find("Failed to open DIB file"), std::string::npos) << viewerOutput();
+    ASSERT_TRUE(waitForWindow(promised::windowTitle, &korvil)) << viewerOutput();
+    expectTextNotWritten(promised::openFailureText);
 }
 
 struct SignalCase {
@@ -221,7 +224,7 @@ class ErrorBoxEndsWithViewerTest : public ViewerTest, public ::testing::WithPara
 TEST_P(ErrorBoxEndsWithViewerTest, BoxGoesWhenViewerIsKilledWhileItIsUp) {
     startViewer({});
     TopLevelWindow box;
-    ASSERT_TRUE(waitForWindow("Error", &box)) << viewerOutput();
+    ASSERT_TRUE(waitForWindow(promised::boxCaption, &box)) << viewerOutput();
     ASSERT_GE(processesWorkingIn(folder_).size(), 2u) << "the box is not in a process of its own";
 
     ASSERT_EQ(kill(viewer_.pid, GetParam().number), 0);
@@ -229,7 +232,7 @@ TEST_P(ErrorBoxEndsWithViewerTest, BoxGoesWhenViewerIsKilledWhileItIsUp) {
     ASSERT_EQ(waitpid(viewer_.pid, &status, 0), viewer_.pid);
     viewer_.pid = -1;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().number) << "wait status " << status;
-    EXPECT_TRUE(waitUntil([&] { return !findWindow(display_.connection, "Error", false, &box); }))
+    EXPECT_TRUE(waitUntil([&] { return !findWindow(display_.connection, promised::boxCaption, false, &box); }))
         << "the box outlived korvil";
     EXPECT_TRUE(waitUntil([&] { return processesWorkingIn(folder_).empty(); })) << "a box process outlived korvil";
 }

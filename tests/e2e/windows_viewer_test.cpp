@@ -82,7 +82,7 @@ class WindowsViewerTest : public ViewerTest {
     // when none came.
     std::string errorBoxes() {
         TopLevelWindow box;
-        if (!waitForWindow("Error", &box)) return std::string();
+        if (!waitForWindow(promised::boxCaption, &box)) return std::string();
         ChildSetup setup;
         setup.arguments = {WINE_RUN_PROGRAM, winePrefixOption, windowsTree + "/tests/read_box_text.exe"};
         setup.display = display_.name;
@@ -99,11 +99,11 @@ class WindowsViewerTest : public ViewerTest {
     // pressed again each few seconds the box stays.
     bool dismissErrorBox() {
         TopLevelWindow box;
-        if (!waitForWindow("Error", &box)) return false;
+        if (!waitForWindow(promised::boxCaption, &box)) return false;
         const std::string boxId = std::to_string(box.id);
         return waitUntil([&] {
             runTool({XDOTOOL_PROGRAM, "key", "--window", boxId, "Return"}, display_.name);
-            return waitUntil([&] { return !findWindow(display_.connection, "Error", true, &box); },
+            return waitUntil([&] { return !findWindow(display_.connection, promised::boxCaption, true, &box); },
                              std::chrono::seconds(3));
         });
     }
@@ -111,14 +111,14 @@ class WindowsViewerTest : public ViewerTest {
     // Waits for korvil.exe's window and its client area, 600 x 400.
     void waitForClientArea(Window* client) {
         TopLevelWindow window;
-        ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
+        ASSERT_TRUE(waitForWindow(promised::windowTitle, &window)) << viewerOutput();
         XWindowAttributes geometry;
         ASSERT_TRUE(waitUntil([&] { return findClientArea(display_.connection, window.id, client, &geometry); }));
-        EXPECT_EQ(geometry.width, 600);
-        EXPECT_EQ(geometry.height, 400);
+        EXPECT_EQ(geometry.width, promised::windowWidth);
+        EXPECT_EQ(geometry.height, promised::windowHeight);
         // freeglut on Windows places the outer frame at (50, 50).
-        EXPECT_EQ(window.x, 50);
-        EXPECT_EQ(window.y, 50);
+        EXPECT_EQ(window.x, promised::windowX);
+        EXPECT_EQ(window.y, promised::windowY);
     }
 
     // The frame the Linux build shows for `pictureFile`.
@@ -126,9 +126,11 @@ class WindowsViewerTest : public ViewerTest {
         startViewer(pictureFile);
         TopLevelWindow window;
         Frame frame;
-        EXPECT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
-        // Read once it has painted: the picture's corner pixel is not black.
-        waitUntil([&] { return grabWindow(display_.connection, window.id, &frame) && frame.at(121, 400 - 81) != 0; });
+        EXPECT_TRUE(waitForWindow(promised::windowTitle, &window)) << viewerOutput();
+        // Read once it has painted: the picture's first pixel is not black.
+        const int x = promised::cornerPixel(promised::windowWidth);
+        const int y = promised::windowHeight - 1 - promised::cornerPixel(promised::windowHeight);
+        waitUntil([&] { return grabWindow(display_.connection, window.id, &frame) && frame.at(x, y) != 0; });
         stopChild(&viewer_);
         std::filesystem::remove(folder_ + "/KORVIL.BMP");
         return frame;
@@ -139,7 +141,7 @@ TEST_F(WindowsViewerTest, TheSamplePictureShowsAsTheLinuxBuildShowsIt) {
     const Bytes sample = fileBytes(KORVIL_SAMPLE_PICTURE);
     ASSERT_FALSE(sample.empty());
     const Frame expected = linuxFrame(sample);
-    ASSERT_EQ(expected.width, 600);
+    ASSERT_EQ(expected.width, promised::windowWidth);
 
     // korvil.exe as built, and as a Windows user unpacks it from the zip.
     for (const std::string& program : {windowsTree + "/korvil.exe", windowsTree + "/unpacked-zip/korvil.exe"}) {
@@ -153,6 +155,19 @@ TEST_F(WindowsViewerTest, TheSamplePictureShowsAsTheLinuxBuildShowsIt) {
     }
 }
 
+// Against the tests' own frame, not the Linux build's: upright, twice its
+// size, from 20 % of the window's width and height, exact colours.
+TEST_F(WindowsViewerTest, APictureShowsAtTwiceItsSizeFromItsCorner) {
+    PictureRows picture(3);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) picture[y].push_back(0x300000u * (x + 1) + 0x4000u * (y + 1) + 0x81);
+    }
+    startWindowsViewer(buildBmp(uncompressedPicture(5, 3, 24, picture)), windowsTree + "/korvil.exe");
+    Window client;
+    waitForClientArea(&client);
+    EXPECT_EQ(waitForFrame(client, expectedFrame(picture, promised::windowWidth, promised::windowHeight)), "");
+}
+
 // As a Windows user first starts it: korvil.exe double-clicked where the
 // zip was unpacked, with nothing else in the folder, shows the sample
 // picture the zip holds beside it, as the Linux build shows the project's.
@@ -162,7 +177,7 @@ TEST_F(WindowsViewerTest, TheUnpackedZipAloneShowsItsSamplePicture) {
     const std::string unpacked = windowsTree + "/unpacked-zip";
     EXPECT_TRUE(fileBytes(unpacked + "/KORVIL.BMP") == sample) << "the zip's KORVIL.BMP is not the project's sample";
     const Frame expected = linuxFrame(sample);
-    ASSERT_EQ(expected.width, 600);
+    ASSERT_EQ(expected.width, promised::windowWidth);
 
     // A copy of what the zip unpacked, alone in a folder: korvil.exe's
     // console output goes to the test's folder around it.
@@ -181,21 +196,22 @@ TEST_F(WindowsViewerTest, TheUnpackedZipAloneShowsItsSamplePicture) {
     waitForClientArea(&client);
     EXPECT_EQ(waitForFrame(client, expected), "");
     TopLevelWindow box;
-    EXPECT_FALSE(findWindow(display_.connection, "Error", false, &box)) << "an error box came up";
+    EXPECT_FALSE(findWindow(display_.connection, promised::boxCaption, false, &box)) << "an error box came up";
     EXPECT_EQ(viewerOutput(), "") << "korvil.exe wrote to its console";
     EXPECT_EQ(filesUnder(folder), filesUnder(unpacked)) << "korvil.exe left files beside it";
 }
 
 TEST_F(WindowsViewerTest, MissingPictureShowsOneErrorBoxBeforeTheWindow) {
     startWindowsViewer({}, windowsTree + "/korvil.exe");
-    EXPECT_EQ(errorBoxes(), "1\nFailed to open DIB file KORVIL.BMP.\n");
+    EXPECT_EQ(errorBoxes(), std::string("1\n") + promised::openFailureText);
     TopLevelWindow korvil;
-    EXPECT_FALSE(findWindow(display_.connection, "KORVIL", false, &korvil)) << "the window opened before the box";
+    EXPECT_FALSE(findWindow(display_.connection, promised::windowTitle, false, &korvil))
+        << "the window opened before the box";
     ASSERT_TRUE(dismissErrorBox());
 
     Window client;
     waitForClientArea(&client);
-    EXPECT_EQ(waitForFrame(client, expectedFrame({}, 600, 400, 0, 0)), "");
+    EXPECT_EQ(waitForFrame(client, expectedFrame({}, promised::windowWidth, promised::windowHeight)), "");
     EXPECT_TRUE(isRunning(&viewer_));
     EXPECT_EQ(viewerOutput(), "") << "korvil.exe wrote to its console";
 }
@@ -213,7 +229,9 @@ TEST_F(WindowsViewerTest, MissingPictureWithoutADisplayWritesTheTextToStandardEr
     // Wine's start without a display takes its time on a busy machine.
     ASSERT_TRUE(waitUntil([&] { return !isRunning(&viewer_); }, std::chrono::seconds(120))) << "korvil.exe hangs";
     const std::string output = viewerOutput();
-    const std::string line = "Error: Failed to open DIB file KORVIL.BMP.\r\n";
+    // A console line ends in "\r\n" on Windows.
+    std::string line = promised::standardErrorLine(promised::openFailureText);
+    line.insert(line.size() - 1, "\r");
     const size_t at = output.find(line);
     ASSERT_NE(at, std::string::npos) << output;
     EXPECT_EQ(output.find(line, at + 1), std::string::npos) << "written more than once: " << output;
@@ -248,11 +266,11 @@ TEST_F(WindowsViewerTest, AFileCutShortDuringTheLoadShowsTheConversionErrorBox) 
     }
     ASSERT_TRUE(maps(viewer_.pid, path)) << "korvil.exe never mapped its file";
     std::filesystem::resize_file(path, 4096);
-    EXPECT_EQ(errorBoxes(), "1\nImage file conversion error.");
+    EXPECT_EQ(errorBoxes(), std::string("1\n") + promised::conversionErrorText);
     ASSERT_TRUE(dismissErrorBox());
     Window client;
     waitForClientArea(&client);
-    EXPECT_EQ(waitForFrame(client, expectedFrame({}, 600, 400, 0, 0)), "");
+    EXPECT_EQ(waitForFrame(client, expectedFrame({}, promised::windowWidth, promised::windowHeight)), "");
 }
 
 // Ctrl-C, as a terminal sends it (SIGINT to korvil.exe's process group),
