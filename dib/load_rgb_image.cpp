@@ -72,8 +72,16 @@ void loadInto(const char* fileName, LoadResources* load) {
     // file holds by then.
     uint8_t headers[copiedHeadersSize];
     const uint64_t copied = fileSize < sizeof headers ? fileSize : sizeof headers;
-    if (!readFileBytes(&load->file, 0, headers, copied)) {  // cut short since it was opened
-        showErrorText(conversionErrorText);
+    const FileRead headersRead = readFileBytes(&load->file, 0, headers, copied);
+    if (headersRead == FileRead::failed) {  // it cannot be read, as if it could not be opened
+        load->openFailed = true;
+        return;
+    }
+    if (headersRead == FileRead::endedEarly) {
+        // Cut short since it was opened: the conversion error, as when it is
+        // cut later. Never as long as its size says (a sysfs file declares a
+        // page and holds a line): too short for its headers.
+        showErrorText(fileWasCutShort(&load->file) ? conversionErrorText : unknownFormatText);
         return;
     }
     reachLoadStep(LoadStep::headersCopied);
@@ -103,8 +111,15 @@ void loadInto(const char* fileName, LoadResources* load) {
     uint64_t tableOffset = coreHeader ? normalizeCoreHeader(infoHeader, colorCount, load->normalizedDib)
                                       : normalizeInfoHeader(infoHeader, headerCopied, load->normalizedDib);
     uint64_t tableBytes = (coreHeader ? 3 : sizeof(RgbQuad)) * uint64_t{colorCount};
-    if (tableOffset + tableBytes > headerAvailable ||
-        !readFileBytes(&load->file, headerOffset + tableOffset, load->normalizedDib->colors, tableBytes)) {
+    const FileRead tableRead =
+        tableOffset + tableBytes > headerAvailable
+            ? FileRead::endedEarly
+            : readFileBytes(&load->file, headerOffset + tableOffset, load->normalizedDib->colors, tableBytes);
+    if (tableRead == FileRead::failed) {
+        load->openFailed = true;
+        return;
+    }
+    if (tableRead == FileRead::endedEarly) {
         showErrorText(conversionErrorText);
         return;
     }
@@ -150,10 +165,10 @@ void loadInto(const char* fileName, LoadResources* load) {
             // cut while mapped, that is a conversion error; any other refusal
             // is the open failure.
             uint8_t lastByte;
-            if (readFileBytes(&load->file, pixelOffset + pixelsAvailable - 1, &lastByte, 1)) {
-                load->openFailed = true;
-            } else {
+            if (readFileBytes(&load->file, pixelOffset + pixelsAvailable - 1, &lastByte, 1) == FileRead::endedEarly) {
                 showErrorText(conversionErrorText);
+            } else {
+                load->openFailed = true;
             }
             return;
         }

@@ -28,8 +28,13 @@ const uint8_t* mapFileRange(FileView* file, uint64_t offset, uint64_t count) {
     return file->bytes;
 }
 
-bool readFileBytes(const FileView* file, uint64_t offset, void* destination, size_t count) {
+FileRead readFileBytes(const FileView* file, uint64_t offset, void* destination, size_t count) {
     return systemReadFile(&file->system, offset, destination, count);
+}
+
+bool fileWasCutShort(const FileView* file) {
+    uint64_t size = 0;
+    return !systemFileSize(&file->system, &size) || size < file->size;
 }
 
 bool fileStillHoldsMappedRange(const FileView* file) {

@@ -41,10 +41,19 @@ bool openFileForReading(const char* fileName, FileView* file, uint64_t* size);
 // past its new end then faults (see page_fault_guard.h).
 const uint8_t* mapFileRange(FileView* file, uint64_t offset, uint64_t count);
 
-// Copies `count` bytes from `offset` of the file into `destination`. False
-// when the file no longer holds them all (it was cut short since it was
-// opened) or cannot be read.
-bool readFileBytes(const FileView* file, uint64_t offset, void* destination, size_t count);
+// What a read of a file's bytes came to: all of them; the file's end before
+// them all (it was cut short since it was opened, or never held what its
+// size says, as a sysfs file); or a failure of the system's to read them (an
+// I/O error, such as a network or FUSE file gives).
+enum class FileRead { whole, endedEarly, failed };
+
+// Copies `count` bytes from `offset` of the file into `destination`, and says
+// how far it got.
+FileRead readFileBytes(const FileView* file, uint64_t offset, void* destination, size_t count);
+
+// True when the file is now shorter than it was when it was opened (or its
+// size can no longer be found).
+bool fileWasCutShort(const FileView* file);
 
 // False when the file no longer holds all of the mapped range: another
 // program cut it short, and bytes read from its last page past its new end

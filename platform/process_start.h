@@ -7,12 +7,15 @@
 // - korvil's standard input, output and error are open, so that nothing it
 //   or a library opens later is taken for one of them;
 // - the signals korvil relies on reach it, and writing to an output nobody
-//   reads any more never ends it;
+//   reads any more, or a file past the size limit (`ulimit -f`), never ends
+//   it: the write fails instead;
 // - a message box shown before the window opens goes to the display the
 //   window will open on: the one GLUT's -display option names, else the
 //   default one;
 // and on Windows, which passes a process none of those (its handles are its
 // own, it has no signals, and its boxes go to the one desktop):
 // - a drive that cannot be read (no medium in it) is a failure to open the
-//   picture, never a system box of its own.
+//   picture, never a system box of its own;
+// and on both, that a crash leaves its line on standard error
+// (crash_report.h).
 void prepareProcessStart(int argc, char** argv);

@@ -4,12 +4,13 @@
 // picks; it implements every function below there, and defines the record
 // SystemFile in its own system_file.h (that folder is on the include path).
 //
-// The services the loader and the viewer call (file_view.h, memory_blocks.h,
-// message_box.h, page_fault_guard.h, process_start.h, text_formatting.h) are
-// implemented once, in platform/ itself, with these: what does not depend on
-// the system (the tests' fault hook, the mapped range's bounds and rounding,
-// which blocks are large, the guarded range's first page, the resets of a
-// closed file) is there, not here. The pixel conversion (pixels/) is
+// The services the loader and the viewer call (crash_report.h, file_view.h,
+// memory_blocks.h, message_box.h, page_fault_guard.h, process_start.h,
+// text_formatting.h, window_presence.h) are implemented once, in platform/
+// itself, with these: what does not depend on the system (the tests' fault
+// hook, the mapped range's bounds and rounding, which blocks are large, the
+// guarded range's first page, the resets of a closed file) is there, not
+// here. The pixel conversion (pixels/) is
 // korvil's own on every system.
 //
 // Where a system has no such thing, its function says so and does nothing
@@ -19,6 +20,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/crash_report.h"
+#include "platform/file_view.h"
 #include "system_file.h"
 
 // --- Files (file_view.h) --------------------------------------------------
@@ -51,9 +54,10 @@ const uint8_t* systemMapFile(SystemFile* file, uint64_t offset, size_t size);
 // Undoes systemMapFile; called only after it succeeded.
 void systemUnmapFile(SystemFile* file);
 
-// Copies `count` bytes from `offset` of the open file into `destination`.
-// False when the file no longer holds them all or cannot be read.
-bool systemReadFile(const SystemFile* file, uint64_t offset, void* destination, size_t count);
+// Copies `count` bytes from `offset` of the open file into `destination`:
+// FileRead::whole when they all were; endedEarly when the file ended before
+// them; failed when the system could not read them (an I/O error).
+FileRead systemReadFile(const SystemFile* file, uint64_t offset, void* destination, size_t count);
 
 // The open file's size now, in `size`; false when it cannot be found.
 bool systemFileSize(const SystemFile* file, uint64_t* size);
@@ -124,8 +128,42 @@ bool systemShowMessageBox(const char* caption, const char* text);
 // the system has it to do: Linux opens closed standard descriptors, sets the
 // signal state korvil relies on and takes the display named by -display for
 // the boxes; Windows asks for failures instead of system boxes for a drive
-// without its medium.
+// without its medium. process_start.cpp then installs the crash report
+// (systemInstallCrashReport), the same on every system.
 void systemPrepareProcessStart(int argc, char** argv);
+
+// --- Crash reports (crash_report.h) -----------------------------------------
+
+// Puts in place, as the process starts, what writes crash_report.h's line
+// and then ends the process as it would have ended without it:
+// - Linux: handlers of SIGSEGV, SIGBUS, SIGABRT, SIGFPE and SIGILL, on a
+//   stack of their own, that write the line with write(2) alone (a text
+//   made before any crash), then end the process by the same signal at its
+//   default action;
+// - Windows: an unhandled-exception filter that writes the line with
+//   WriteFile alone and hands the exception on, as if it were not there.
+void systemInstallCrashReport();
+
+// Names the phase the next crash line gives; safe against a crash at any
+// moment (one word written).
+void systemEnterViewerPhase(ViewerPhase phase);
+
+// --- The window's presence (window_presence.h) ------------------------------
+
+// Once the window is made and its context current: a request that fails
+// only because the window is gone is let pass, not taken for an error that
+// ends korvil:
+// - Linux: an X error handler in front of Xlib's (which ends the process
+//   with 1) lets pass BadWindow, BadDrawable and GLXBadDrawable about the
+//   window, and hands every other error to it;
+// - Windows: nothing to do (see below).
+void systemWatchCurrentWindow();
+
+// True when the window of the current OpenGL context no longer exists:
+// - Linux: another X client destroyed it;
+// - Windows: never, since no other program can destroy it.
+// Built into korvil alone, not into the loader: Linux's ask X and GLX.
+bool systemCurrentWindowIsGone();
 
 // --- Text formatting (text_formatting.h) ------------------------------------
 

@@ -15,6 +15,7 @@
 
 #include "platform/page_fault_guard.h"
 #include "platform/test_seams.h"
+#include "tests/support/linux/unreadable_file.h"
 #include "tests/support/load_fixture.h"
 
 namespace {
@@ -61,6 +62,50 @@ TEST_F(NotAFile, GivesTheOpenFailureTextAtOnce) {
 }
 
 // A change that another program makes to the file at one moment of the load.
+// A file that holds less than its size says, as a sysfs attribute does (a
+// page declared, a line held): no bitmap, too short for its headers, the
+// same as a file of that line alone.
+TEST_F(NotAFile, AFileHoldingLessThanItsSizeSaysIsAnUnknownFormat) {
+    const char* const attribute = "/sys/devices/system/cpu/online";
+    struct stat status;
+    char held[64];
+    int descriptor = open(attribute, O_RDONLY);
+    const ssize_t heldBytes = descriptor >= 0 ? read(descriptor, held, sizeof held) : -1;
+    if (descriptor >= 0) close(descriptor);
+    if (stat(attribute, &status) != 0 || heldBytes <= 0 || status.st_size <= heldBytes) {
+        GTEST_SKIP() << attribute << " is not here, or holds what its size says";
+    }
+    ASSERT_EQ(symlink(attribute, path.c_str()), 0);
+    LoadOutcome outcome = loadFile();
+    EXPECT_FALSE(outcome.loaded);
+    EXPECT_EQ(outcome.texts, std::vector<std::string>{"Unknown DIB file format."});
+    unlink(path.c_str());
+}
+
+// A file that is there, regular, and opens, but cannot be read (every read
+// fails with EIO, as a FUSE file whose store failed): the text the user
+// acts on, that it can't be read, is the open failure's, not the
+// conversion error's.
+TEST_F(NotAFile, AFileThatCannotBeReadGivesTheOpenFailureText) {
+    const std::string mountFolder = directory + "/unreadable";
+    ASSERT_EQ(mkdir(mountFolder.c_str(), 0700), 0);
+    UnreadableFileSystem fileSystem;
+    std::string problem;
+    if (!mountUnreadableFile(&fileSystem, mountFolder, "KORVIL.BMP", 4096, &problem)) {
+        rmdir(mountFolder.c_str());
+        GTEST_SKIP() << problem;
+    }
+    ASSERT_EQ(symlink((mountFolder + "/KORVIL.BMP").c_str(), path.c_str()), 0);
+    const int descriptorsBefore = countOpenFiles();
+    LoadOutcome outcome = loadFile();
+    EXPECT_FALSE(outcome.loaded);
+    EXPECT_EQ(outcome.texts, std::vector<std::string>{"Failed to open DIB file " + path + ".\n"});
+    EXPECT_EQ(countOpenFiles(), descriptorsBefore);
+    unlink(path.c_str());
+    unmountUnreadableFile(&fileSystem);
+    rmdir(mountFolder.c_str());
+}
+
 struct FileChange {
     const char* name;
     Bytes file;

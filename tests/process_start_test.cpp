@@ -27,18 +27,20 @@ class ProcessStartTest : public ::testing::TestWithParam<DisplayCase> {
     // its own back.
     void SetUp() override {
         sigprocmask(SIG_SETMASK, nullptr, &maskBefore_);
-        sigaction(SIGCHLD, nullptr, &childBefore_);
-        sigaction(SIGPIPE, nullptr, &pipeBefore_);
+        for (size_t i = 0; i < setSignalCount; ++i) sigaction(setSignals[i], nullptr, &actionsBefore_[i]);
     }
     void TearDown() override {
         messageBoxDisplay = nullptr;
-        sigaction(SIGCHLD, &childBefore_, nullptr);
-        sigaction(SIGPIPE, &pipeBefore_, nullptr);
+        for (size_t i = 0; i < setSignalCount; ++i) sigaction(setSignals[i], &actionsBefore_[i], nullptr);
         sigprocmask(SIG_SETMASK, &maskBefore_, nullptr);
     }
 
+    // Those whose disposition it sets: the children's, the writes', and the
+    // crashes' (the sanitizers' own handlers come back).
+    static constexpr int setSignals[] = {SIGCHLD, SIGPIPE, SIGXFSZ, SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+    static constexpr size_t setSignalCount = sizeof setSignals / sizeof setSignals[0];
     sigset_t maskBefore_;
-    struct sigaction childBefore_, pipeBefore_;
+    struct sigaction actionsBefore_[setSignalCount];
 };
 
 // As GLUT's glutInit reads its options: the value of the last -display; an

@@ -1,4 +1,7 @@
+#include <GL/glu.h>
 #include <GL/glut.h>
+
+#include <cstdio>
 
 #include "viewer/globals.h"
 #include "viewer/handlers.h"
@@ -14,6 +17,23 @@ GLsizei visiblePixels(GLsizei pictureSize, double start, double windowEnd) {
     if (beginningBefore <= 0.0) return 0;
     GLsizei count = static_cast<GLsizei>(beginningBefore) + 2;  // at least its ceiling, plus one
     return count < pictureSize ? count : pictureSize;
+}
+
+// Once, after the first frame: whether OpenGL refused any of it (an OpenGL
+// that offers none of the calls above, such as a core profile forced on
+// it), which leaves the window black without a word otherwise. Said on
+// standard error; korvil goes on.
+bool firstFrameChecked = false;
+
+void checkFirstFrame() {
+    if (firstFrameChecked) return;
+    firstFrameChecked = true;
+    GLenum error = glGetError();
+    if (error == GL_NO_ERROR) return;
+    const GLubyte* name = gluErrorString(error);
+    fprintf(stderr, "korvil: OpenGL refused to draw the first frame (%s, 0x%04X); the picture may be missing.\n",
+            name != nullptr ? reinterpret_cast<const char*>(name) : "an unknown error", static_cast<unsigned>(error));
+    fflush(stderr);
 }
 
 }  // namespace
@@ -41,4 +61,5 @@ void display() {
     }
     glFlush();
     glutSwapBuffers();
+    checkFirstFrame();
 }

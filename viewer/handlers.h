@@ -3,8 +3,14 @@
 
 // Draws the picture at pictureZoom times its size with its lower-left corner
 // at pictureCornerFraction of the viewport's width and height (viewer/layout.h:
-// twice its size, at 20 %); an empty black window without a picture.
+// twice its size, at 20 %); an empty black window without a picture. After
+// the first frame, says once on standard error when OpenGL refused any of it.
 void display();
+
+// Ends korvil, as when the user closes the window, when the window was
+// hidden because another program destroyed it (hidden otherwise, as when it
+// is minimised, korvil goes on).
+void windowStatus(int state);
 
 // Fits the viewport to the window and sets the fixed orthographic view of
 // viewHalfExtent (viewer/layout.h).

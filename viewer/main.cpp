@@ -2,7 +2,9 @@
 
 #include <GL/glut.h>
 
+#include "platform/crash_report.h"
 #include "platform/process_start.h"
+#include "platform/window_presence.h"
 #include "viewer/globals.h"
 #include "viewer/handlers.h"
 
@@ -13,12 +15,17 @@ int main(int argc, char** argv) {
     // The picture is loaded before any window exists, so that a failure's
     // message box comes first.
     image = loadRgbImage(imageFileName);
+    // What korvil does from here on, for the line a crash would leave.
+    enterViewerPhase(ViewerPhase::openingWindow);
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
     glutInitWindowSize(windowWidth, windowHeight);
     glutInitWindowPosition(windowPositionX, windowPositionY);
     glutCreateWindow(windowTitle);
+    watchCurrentWindow();
     glutDisplayFunc(display);
     glutReshapeFunc(reshape);
+    glutWindowStatusFunc(windowStatus);
+    enterViewerPhase(ViewerPhase::drawing);
     glutMainLoop();
 }

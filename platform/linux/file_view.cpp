@@ -71,17 +71,18 @@ const uint8_t* systemMapFile(SystemFile* file, uint64_t offset, size_t size) {
 
 void systemUnmapFile(SystemFile* file) { munmap(file->mapping, file->mappingSize); }
 
-bool systemReadFile(const SystemFile* file, uint64_t offset, void* destination, size_t count) {
+FileRead systemReadFile(const SystemFile* file, uint64_t offset, void* destination, size_t count) {
     uint8_t* bytes = static_cast<uint8_t*>(destination);
     while (count > 0) {
         ssize_t got = pread(file->descriptor, bytes, fileReadSize(count), static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
+        if (got < 0) return FileRead::failed;
+        if (got == 0) return FileRead::endedEarly;
         bytes += got;
         offset += static_cast<uint64_t>(got);
         count -= static_cast<size_t>(got);
     }
-    return true;
+    return FileRead::whole;
 }
 
 bool systemFileSize(const SystemFile* file, uint64_t* size) {

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/linux/crash_signals.h"
 #include "platform/linux/message_box_display.h"
 #include "platform/system.h"
 
@@ -91,6 +92,8 @@ void setDisposition(int signalNumber, void (*handler)(int)) {
         sigaction(endingSignals[i], &korvilActions[i], nullptr);
     }
     setDisposition(SIGTERM, endBoxProcessGroup);
+    // A crash here is the box's, not korvil's, which goes on without it.
+    restoreDefaultCrashSignals();
     // A background group of the terminal, the box's processes would stop
     // there on a read or (with `stty tostop`) a write, such as Xlib's message
     // when the display goes: they read nothing and write through instead.

@@ -18,7 +18,9 @@ void setDisposition(int signalNumber, void (*handler)(int)) {
 void prepareProcessSignals() {
     sigset_t relied;
     sigemptyset(&relied);
-    for (int signalNumber : {SIGBUS, SIGTERM, SIGHUP, SIGINT}) sigaddset(&relied, signalNumber);
+    for (int signalNumber : {SIGBUS, SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT, SIGFPE, SIGILL}) {
+        sigaddset(&relied, signalNumber);
+    }
     sigprocmask(SIG_UNBLOCK, &relied, nullptr);
     // A handler does not survive exec: SIGCHLD is at its default or ignored,
     // and ignored, children vanish without a status to wait for.
@@ -27,4 +29,8 @@ void prepareProcessSignals() {
     // where a text goes when no box can be shown) fails instead of ending
     // korvil.
     setDisposition(SIGPIPE, SIG_IGN);
+    // Likewise, a write that would take a file past the size limit (standard
+    // error, a file under `ulimit -f`) fails with EFBIG instead of ending
+    // korvil.
+    setDisposition(SIGXFSZ, SIG_IGN);
 }

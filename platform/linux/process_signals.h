@@ -3,11 +3,13 @@
 // signals survive exec.
 #pragma once
 
-// Unblocks SIGBUS (the page-fault guard's, see page_fault_guard.h) and the
+// Unblocks SIGBUS (the page-fault guard's, see page_fault_guard.h), the
 // signals that end korvil while a message box is up (SIGTERM, SIGHUP,
-// SIGINT, see message_box.h), sets SIGCHLD back to its default, so that
-// korvil and the box's process can wait for their children, and ignores
-// SIGPIPE, so that writing to a reader-less pipe fails with EPIPE instead of
-// ending korvil. Signals the parent chose to ignore (as nohup does SIGHUP)
-// stay ignored.
+// SIGINT, see message_box.h) and those whose crash line korvil writes
+// (SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, see crash_report.h); sets
+// SIGCHLD back to its default, so that korvil and the box's process can
+// wait for their children; and ignores SIGPIPE and SIGXFSZ, so that writing
+// to a reader-less pipe fails with EPIPE, and to a file past the size limit
+// (`ulimit -f`) with EFBIG, instead of ending korvil. Signals the parent
+// chose to ignore (as nohup does SIGHUP) stay ignored.
 void prepareProcessSignals();

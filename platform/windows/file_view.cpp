@@ -63,7 +63,7 @@ void systemUnmapFile(SystemFile* file) {
     CloseHandle(file->fileMapping);
 }
 
-bool systemReadFile(const SystemFile* file, uint64_t offset, void* destination, size_t count) {
+FileRead systemReadFile(const SystemFile* file, uint64_t offset, void* destination, size_t count) {
     uint8_t* bytes = static_cast<uint8_t*>(destination);
     while (count > 0) {
         OVERLAPPED at = {};
@@ -72,12 +72,16 @@ bool systemReadFile(const SystemFile* file, uint64_t offset, void* destination, 
         const size_t wanted = fileReadSize(count);
         const DWORD asked = wanted < (DWORD{1} << 30) ? static_cast<DWORD>(wanted) : DWORD{1} << 30;
         DWORD got = 0;
-        if (!ReadFile(file->file, bytes, asked, &got, &at) || got == 0) return false;
+        // Past the file's end, a read at an offset fails with ERROR_HANDLE_EOF.
+        if (!ReadFile(file->file, bytes, asked, &got, &at)) {
+            return GetLastError() == ERROR_HANDLE_EOF ? FileRead::endedEarly : FileRead::failed;
+        }
+        if (got == 0) return FileRead::endedEarly;
         bytes += got;
         offset += got;
         count -= got;
     }
-    return true;
+    return FileRead::whole;
 }
 
 bool systemFileSize(const SystemFile* file, uint64_t* size) {

@@ -1,9 +1,10 @@
 // korvil started as a hostile parent or neighbour would have it: signals
 // blocked or ignored through exec, standard descriptors closed, standard
-// error a pipe nobody reads, its box's process killed first, a terminal that
-// stops background writers, a PID namespace of its own, an address-space
-// limit, an SDL2 that cannot be loaded. Its box never outlives it, its text
-// is shown once, and it never hangs.
+// error a pipe nobody reads or a file at its size limit, its box's process
+// killed first, a terminal that stops background writers, a PID namespace of
+// its own, an address-space limit, an SDL2 that cannot be loaded, an OpenGL
+// that crashes. Its box never outlives it, its text is shown once, it never
+// hangs, and it never ends without a word.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -140,6 +141,16 @@ TEST_F(HostileParentTest, TextToAPipeWithoutReaderDoesNotEndKorvil) {
     startViewer({}, setup);
     close(pipeEnds[1]);
     EXPECT_EQ(howKorvilEnded(), "exit status 1");
+}
+
+// Standard error a file already at the size limit (`ulimit -f`): the text's
+// write fails with EFBIG, and korvil goes on as with a pipe nobody reads.
+TEST_F(HostileParentTest, TextToAFileAtTheSizeLimitDoesNotEndKorvil) {
+    ChildSetup setup;
+    setup.arguments = {"/bin/sh", "-c", "unset DISPLAY WAYLAND_DISPLAY; ulimit -f 0 && exec \"$0\""};
+    startViewer({}, setup);
+    EXPECT_EQ(howKorvilEnded(), "exit status 1");
+    EXPECT_EQ(viewerOutput(), "");
 }
 
 // A mask and dispositions such as a parent leaves behind: korvil unblocks
@@ -368,5 +379,75 @@ TEST_F(HostileParentTest, WithoutALoadableSdl2TheTextGoesToStandardError) {
     EXPECT_EQ(countOf(viewerOutput(), promised::standardErrorLine(promised::openFailureText)), 1) << viewerOutput();
     EXPECT_FALSE(mapsMention(viewer_.pid, "libSDL2")) << "SDL2 was loaded into korvil";
 }
+
+struct CrashCase {
+    const char* name;
+    bool withPicture;
+    const char* crashingCall;  // the OpenGL call that crashes (crashing_gl.cpp); null: none
+    const char* waitedFor;     // the window waited for before the signal is sent; null: none is
+    int signalNumber;          // the signal sent, or the one the crash raises
+    const char* signalName;
+    const char* phaseWords;  // what korvil was doing
+};
+
+void PrintTo(const CrashCase& c, std::ostream* out) { *out << c.name; }
+
+// korvil's own lines in `output`: those that begin with its name.
+std::vector<std::string> korvilLines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream text(output);
+    for (std::string line; std::getline(text, line);) {
+        if (line.rfind("korvil: ", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+class CrashTest : public ViewerTest, public ::testing::WithParamInterface<CrashCase> {};
+
+// A crash inside a library korvil calls, or a crash's signal sent to it,
+// leaves one line on standard error, naming the signal and what korvil was
+// doing, then korvil ends by that signal as it would have without the line,
+// its box with it.
+TEST_P(CrashTest, LeavesOneLineThenEndsByItsSignal) {
+    const CrashCase& c = GetParam();
+    const PictureRows rows = {{0x2080F0, 0xF08020, 0x20F080}, {0x802020, 0x208020, 0x202080}};
+    std::string environment;
+    if (c.crashingCall != nullptr) {
+        environment = std::string("LD_PRELOAD=") + CRASHING_GL_LIBRARY + " CRASHING_GL_CALL=" + c.crashingCall + " ";
+    }
+    ChildSetup setup;
+    setup.arguments = {"/bin/sh", "-c", "ulimit -c 0; " + environment + "exec \"$0\""};
+    startViewer(c.withPicture ? buildBmp(uncompressedPicture(3, 2, 24, rows)) : Bytes(), setup);
+    if (c.waitedFor != nullptr) {
+        TopLevelWindow window;
+        ASSERT_TRUE(waitForWindow(c.waitedFor, &window)) << viewerOutput();
+        // korvil's window is drawing once its picture's corner is drawn.
+        Frame frame;
+        ASSERT_TRUE(!c.withPicture || waitUntil([&] {
+            return grabWindow(display_.connection, window.id, &frame) && frame.at(121, 400 - 81) != 0;
+        })) << viewerOutput();
+        ASSERT_EQ(kill(viewer_.pid, c.signalNumber), 0);
+    }
+    EXPECT_EQ(howKorvilEnded(), std::string("ended by ") + strsignal(c.signalNumber));
+    const std::vector<std::string> lines = korvilLines(viewerOutput());
+    ASSERT_EQ(lines.size(), 1u) << viewerOutput();
+    EXPECT_NE(lines[0].find(c.signalName), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(std::string("while ") + c.phaseWords), std::string::npos) << lines[0];
+    TopLevelWindow box;
+    EXPECT_TRUE(waitUntil([&] { return !findWindow(display_.connection, "Error", false, &box); }))
+        << "the box outlived korvil";
+    EXPECT_TRUE(waitUntil([&] { return processesWorkingIn(folder_).empty(); })) << "a box process outlived korvil";
+}
+
+INSTANTIATE_TEST_SUITE_P(Crashes, CrashTest,
+                         ::testing::Values(CrashCase{"SigsegvSentWhileTheBoxIsUp", false, nullptr, "Error", SIGSEGV,
+                                                     "SIGSEGV", "loading the picture"},
+                                           CrashCase{"FaultInsideGlxWhileTheWindowOpens", true, "glXCreateNewContext",
+                                                     nullptr, SIGSEGV, "SIGSEGV", "opening the window"},
+                                           CrashCase{"AbortInsideOpenGlWhileDrawing", true, "glDrawPixels", nullptr,
+                                                     SIGABRT, "SIGABRT", "drawing"},
+                                           CrashCase{"SigbusSentOnceThePictureIsUp", true, nullptr, "KORVIL", SIGBUS,
+                                                     "SIGBUS", "drawing"}),
+                         [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -242,4 +242,97 @@ INSTANTIATE_TEST_SUITE_P(Signals, ErrorBoxEndsWithViewerTest,
                                            SignalCase{"SIGINT", SIGINT}),
                          [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
+enum class WindowGoes { destroyedWithXdotool, destroyedWithXlib, closedAsTheUserCloses };
+
+struct WindowEnding {
+    const char* name;
+    WindowGoes how;
+};
+
+void PrintTo(const WindowEnding& ending, std::ostream* out) { *out << ending.name; }
+
+class WindowGoneTest : public ViewerTest, public ::testing::WithParamInterface<WindowEnding> {};
+
+// However its window goes, korvil goes with it, with 0: closed as a window
+// manager closes it when the user does (WM_DELETE_WINDOW), or destroyed by
+// another client, which leaves nothing a user could close.
+TEST_P(WindowGoneTest, KorvilEndsWithItsWindow) {
+    startViewer(bitmapFile(distinctColours(5, 3)));
+    TopLevelWindow window;
+    ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
+    Display* connection = display_.connection;
+    switch (GetParam().how) {
+        case WindowGoes::destroyedWithXdotool:
+            ASSERT_TRUE(runTool({XDOTOOL_PROGRAM, "windowclose", std::to_string(window.id)}, display_.name));
+            break;
+        case WindowGoes::destroyedWithXlib: XDestroyWindow(connection, window.id); break;
+        case WindowGoes::closedAsTheUserCloses: {
+            XEvent message = {};
+            message.xclient.type = ClientMessage;
+            message.xclient.window = window.id;
+            message.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
+            message.xclient.format = 32;
+            message.xclient.data.l[0] = static_cast<long>(XInternAtom(connection, "WM_DELETE_WINDOW", False));
+            message.xclient.data.l[1] = CurrentTime;
+            XSendEvent(connection, window.id, False, NoEventMask, &message);
+            break;
+        }
+    }
+    XFlush(connection);
+    EXPECT_EQ(howKorvilEnded(), "exit status 0") << viewerOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, WindowGoneTest,
+                         ::testing::Values(WindowEnding{"DestroyedByXdotool", WindowGoes::destroyedWithXdotool},
+                                           WindowEnding{"DestroyedByAnotherXlibClient", WindowGoes::destroyedWithXlib},
+                                           WindowEnding{"ClosedAsTheUserCloses", WindowGoes::closedAsTheUserCloses}),
+                         [](const ::testing::TestParamInfo<WindowEnding>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Hidden without being destroyed (unmapped, as when it is minimised), the
+// window is still korvil's: shown again, it shows the picture again.
+TEST_F(ViewerTest, HiddenWindowIsNotTakenForADestroyedOne) {
+    startViewer(bitmapFile(distinctColours(5, 3)));
+    TopLevelWindow window;
+    ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
+    XUnmapWindow(display_.connection, window.id);
+    XFlush(display_.connection);
+    ASSERT_TRUE(waitUntil([&] { return !findWindow(display_.connection, "KORVIL", true, &window); }));
+    XMapWindow(display_.connection, window.id);
+    XFlush(display_.connection);
+    // The picture's corner (none of its pixels black) drawn again: korvil
+    // has seen the window go and come back.
+    Frame frame;
+    EXPECT_TRUE(waitUntil([&] {
+        return grabWindow(display_.connection, window.id, &frame) && frame.at(121, 400 - 81) != 0;
+    })) << viewerOutput();
+    EXPECT_TRUE(isRunning(&viewer_)) << viewerOutput();
+}
+
+// An OpenGL that refuses korvil's drawing calls (here a core profile forced
+// on Mesa) leaves the window black: korvil says so, once, on standard error,
+// and goes on.
+TEST_F(ViewerTest, OpenGlRefusingTheDrawingIsSaidOnceOnStandardError) {
+    ChildSetup setup;
+    setup.arguments = {"/bin/sh", "-c", "MESA_GL_VERSION_OVERRIDE=3.3FC exec \"$0\""};
+    startViewer(bitmapFile(distinctColours(5, 3)), setup);
+    TopLevelWindow window;
+    ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
+    const std::string said = "korvil: OpenGL";
+    ASSERT_TRUE(waitUntil([&] { return viewerOutput().find(said) != std::string::npos; })) << viewerOutput();
+    // Another frame, at another size, says nothing more.
+    XResizeWindow(display_.connection, window.id, 300, 200);
+    XFlush(display_.connection);
+    ASSERT_TRUE(
+        waitUntil([&] { return findWindow(display_.connection, "KORVIL", true, &window) && window.width == 300; }));
+    const std::string output = viewerOutput();
+    const size_t at = output.find(said);
+    EXPECT_EQ(output.find(said, at + 1), std::string::npos) << output;
+    // A core profile has none of the calls korvil draws with: the first one
+    // is refused as an invalid operation.
+    EXPECT_NE(output.find("invalid operation", at), std::string::npos) << output;
+    EXPECT_TRUE(isRunning(&viewer_)) << output;
+}
+
 }  // namespace

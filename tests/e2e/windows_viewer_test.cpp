@@ -5,6 +5,8 @@
 // its window. The Windows build's tree (scripts/build-windows) is
 // KORVIL_WINDOWS_TREE; Wine runs there through tests/windows/wine-run.
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -269,6 +271,22 @@ TEST_F(WindowsViewerTest, AFileCutShortDuringTheLoadShowsTheConversionErrorBox) 
     Window client;
     waitForClientArea(&client);
     EXPECT_EQ(waitForFrame(client, expectedFrame({}, promised::windowWidth, promised::windowHeight)), "");
+}
+
+// Ctrl-C, which Wine hands korvil.exe as the SIGINT a terminal sends, ends
+// it as Windows' own default handler ends a console program: with
+// STATUS_CONTROL_C_EXIT, 0xC000013A, of which Wine's process exits with the
+// low byte. Never 0, as if it had ended well. (Sent to korvil.exe alone: its
+// process group also holds the Wine server and services it started, which
+// SIGINT would end, and korvil.exe with them.)
+TEST_F(WindowsViewerTest, CtrlCEndsItWithTheStatusWindowsGivesIt) {
+    const Bytes sample = fileBytes(KORVIL_SAMPLE_PICTURE);
+    ASSERT_FALSE(sample.empty());
+    startWindowsViewer(sample, windowsTree + "/korvil.exe");
+    Window client;
+    waitForClientArea(&client);
+    ASSERT_EQ(kill(viewer_.pid, SIGINT), 0);
+    EXPECT_EQ(howKorvilEnded(), "exit status " + std::to_string(0xC000013Au & 0xFFu)) << viewerOutput();
 }
 
 }  // namespace

@@ -1,0 +1,113 @@
+// The crash report on Linux: a handler of each signal whose default action
+// ends the process after a crash writes its line, made before any crash for
+// each signal and phase, with write(2) alone, then has the process end by
+// that signal at its default action, as it would have without the handler.
+//
+// A fault the kernel raised (a read of memory that is not there, a division
+// by zero, an instruction the processor does not know) is left to happen
+// again once the handler returns, at the instruction that raised it, now at
+// the default action: the core dump shows the process as it was then. A
+// signal sent or raised (abort, kill) is raised again at once; as the first
+// process of a PID namespace, which the kernel sends no signal at its default
+// action, korvil then exits with 128 + the signal, as a shell reports such an
+// end.
+//
+// SIGBUS goes through the page-fault guard's handler first, once a guarded
+// read has installed it: the guard takes the faults inside its read and
+// hands every other SIGBUS to this handler (page_fault_guard.h).
+
+#include <errno.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+
+#include "platform/linux/crash_signals.h"
+#include "platform/system.h"
+
+namespace {
+
+constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+constexpr size_t crashSignalCount = sizeof crashSignals / sizeof crashSignals[0];
+constexpr size_t phaseCount = 3;
+
+// Each line, by phase (ViewerPhase's order) and signal (crashSignals').
+#define KORVIL_CRASH_LINES(phase)                                                  \
+    {                                                                              \
+        "korvil: ended by SIGSEGV (a fault in memory) while " phase ".\n",         \
+            "korvil: ended by SIGBUS (a fault in memory) while " phase ".\n",      \
+            "korvil: ended by SIGABRT (an abort) while " phase ".\n",              \
+            "korvil: ended by SIGFPE (an arithmetic fault) while " phase ".\n",    \
+            "korvil: ended by SIGILL (an illegal instruction) while " phase ".\n", \
+    }
+const char* const crashLines[phaseCount][crashSignalCount] = {
+    KORVIL_CRASH_LINES("loading the picture"),
+    KORVIL_CRASH_LINES("opening the window"),
+    KORVIL_CRASH_LINES("drawing"),
+};
+#undef KORVIL_CRASH_LINES
+
+// The handlers' own stack, so that a stack overflow's fault still gets its
+// line (korvil's thread; a library's threads use their own stacks): pages
+// of its own, mapped as korvil starts.
+constexpr size_t crashStackBytes = 64 * 1024;
+
+volatile sig_atomic_t currentPhase = static_cast<sig_atomic_t>(ViewerPhase::loadingPicture);
+
+void writeToStandardError(const char* text) {
+    size_t length = 0;
+    while (text[length] != '\0') ++length;
+    while (length > 0) {
+        ssize_t written = write(STDERR_FILENO, text, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;  // nobody reads it, or it cannot grow: the line is lost
+        text += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+void setDefaultAction(int signalNumber) {
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signalNumber, &byDefault, nullptr);
+}
+
+void reportCrashThenEnd(int signalNumber, siginfo_t* info, void*) {
+    sig_atomic_t phase = currentPhase;
+    for (size_t i = 0; i < crashSignalCount; ++i) {
+        if (crashSignals[i] == signalNumber && phase >= 0 && static_cast<size_t>(phase) < phaseCount) {
+            writeToStandardError(crashLines[phase][i]);
+        }
+    }
+    setDefaultAction(signalNumber);
+    // A fault the kernel raised happens again as the handler returns.
+    if (info != nullptr && info->si_code > 0) return;
+    sigset_t raised;
+    sigemptyset(&raised);
+    sigaddset(&raised, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &raised, nullptr);
+    raise(signalNumber);  // delivered before it returns, unless dropped
+    _exit(128 + signalNumber);
+}
+
+}  // namespace
+
+void restoreDefaultCrashSignals() {
+    for (int signalNumber : crashSignals) setDefaultAction(signalNumber);
+}
+
+void systemInstallCrashReport() {
+    stack_t stack = {};
+    stack.ss_sp = mmap(nullptr, crashStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    stack.ss_size = crashStackBytes;
+    bool ownStack = stack.ss_sp != MAP_FAILED && sigaltstack(&stack, nullptr) == 0;
+    struct sigaction action = {};
+    action.sa_sigaction = reportCrashThenEnd;
+    action.sa_flags = SA_SIGINFO | (ownStack ? SA_ONSTACK : 0);
+    sigemptyset(&action.sa_mask);
+    for (int signalNumber : crashSignals) sigaction(signalNumber, &action, nullptr);
+}
+
+void systemEnterViewerPhase(ViewerPhase phase) { currentPhase = static_cast<sig_atomic_t>(phase); }

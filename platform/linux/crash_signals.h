@@ -1,0 +1,8 @@
+// The signals whose default action ends korvil after a crash, which the
+// crash report takes (platform/crash_report.h).
+#pragma once
+
+// Puts each of them back to its default action: in a process korvil forks
+// (the message box's), whose crash is not korvil's, and which says nothing
+// of its own.
+void restoreDefaultCrashSignals();

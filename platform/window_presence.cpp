@@ -1,0 +1,9 @@
+// The window's presence: wholly the system's (system.h).
+
+#include "platform/window_presence.h"
+
+#include "platform/system.h"
+
+void watchCurrentWindow() { systemWatchCurrentWindow(); }
+
+bool currentWindowIsGone() { return systemCurrentWindowIsGone(); }
