@@ -296,7 +296,8 @@ TEST_F(HostileParentTest, FirstProcessOfAPidNamespaceEndsOnSigtermWhileTheBoxIsU
     probe.arguments = unshare;
     probe.arguments.push_back("/bin/true");
     startInFolder({}, probe);
-    if (howKorvilEnded() != "exit status 0") GTEST_SKIP() << "unshare can make no PID namespace here: " << viewerOutput();
+    if (howKorvilEnded() != "exit status 0")
+        GTEST_SKIP() << "unshare can make no PID namespace here: " << viewerOutput();
     ChildSetup setup;
     setup.arguments = unshare;
     startViewer({}, setup);
@@ -424,7 +425,9 @@ TEST_P(CrashTest, LeavesOneLineThenEndsByItsSignal) {
         // korvil's window is drawing once its picture's corner is drawn.
         Frame frame;
         ASSERT_TRUE(!c.withPicture || waitUntil([&] {
-            return grabWindow(display_.connection, window.id, &frame) && frame.at(121, 400 - 81) != 0;
+            return grabWindow(display_.connection, window.id, &frame) &&
+                   frame.at(promised::cornerPixel(promised::windowWidth) + 1,
+                            promised::windowHeight - 1 - promised::cornerPixel(promised::windowHeight) - 1) != 0;
         })) << viewerOutput();
         ASSERT_EQ(kill(viewer_.pid, c.signalNumber), 0);
     }
@@ -434,20 +437,20 @@ TEST_P(CrashTest, LeavesOneLineThenEndsByItsSignal) {
     EXPECT_NE(lines[0].find(c.signalName), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find(std::string("while ") + c.phaseWords), std::string::npos) << lines[0];
     TopLevelWindow box;
-    EXPECT_TRUE(waitUntil([&] { return !findWindow(display_.connection, "Error", false, &box); }))
+    EXPECT_TRUE(waitUntil([&] { return !findWindow(display_.connection, promised::boxCaption, false, &box); }))
         << "the box outlived korvil";
     EXPECT_TRUE(waitUntil([&] { return processesWorkingIn(folder_).empty(); })) << "a box process outlived korvil";
 }
 
 INSTANTIATE_TEST_SUITE_P(Crashes, CrashTest,
-                         ::testing::Values(CrashCase{"SigsegvSentWhileTheBoxIsUp", false, nullptr, "Error", SIGSEGV,
-                                                     "SIGSEGV", "loading the picture"},
+                         ::testing::Values(CrashCase{"SigsegvSentWhileTheBoxIsUp", false, nullptr, promised::boxCaption,
+                                                     SIGSEGV, "SIGSEGV", "loading the picture"},
                                            CrashCase{"FaultInsideGlxWhileTheWindowOpens", true, "glXCreateNewContext",
                                                      nullptr, SIGSEGV, "SIGSEGV", "opening the window"},
                                            CrashCase{"AbortInsideOpenGlWhileDrawing", true, "glDrawPixels", nullptr,
                                                      SIGABRT, "SIGABRT", "drawing"},
-                                           CrashCase{"SigbusSentOnceThePictureIsUp", true, nullptr, "KORVIL", SIGBUS,
-                                                     "SIGBUS", "drawing"}),
+                                           CrashCase{"SigbusSentOnceThePictureIsUp", true, nullptr,
+                                                     promised::windowTitle, SIGBUS, "SIGBUS", "drawing"}),
                          [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -259,7 +259,7 @@ class WindowGoneTest : public ViewerTest, public ::testing::WithParamInterface<W
 TEST_P(WindowGoneTest, KorvilEndsWithItsWindow) {
     startViewer(bitmapFile(distinctColours(5, 3)));
     TopLevelWindow window;
-    ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
+    ASSERT_TRUE(waitForWindow(promised::windowTitle, &window)) << viewerOutput();
     Display* connection = display_.connection;
     switch (GetParam().how) {
         case WindowGoes::destroyedWithXdotool:
@@ -295,17 +295,19 @@ INSTANTIATE_TEST_SUITE_P(Endings, WindowGoneTest,
 TEST_F(ViewerTest, HiddenWindowIsNotTakenForADestroyedOne) {
     startViewer(bitmapFile(distinctColours(5, 3)));
     TopLevelWindow window;
-    ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
+    ASSERT_TRUE(waitForWindow(promised::windowTitle, &window)) << viewerOutput();
     XUnmapWindow(display_.connection, window.id);
     XFlush(display_.connection);
-    ASSERT_TRUE(waitUntil([&] { return !findWindow(display_.connection, "KORVIL", true, &window); }));
+    ASSERT_TRUE(waitUntil([&] { return !findWindow(display_.connection, promised::windowTitle, true, &window); }));
     XMapWindow(display_.connection, window.id);
     XFlush(display_.connection);
     // The picture's corner (none of its pixels black) drawn again: korvil
     // has seen the window go and come back.
     Frame frame;
     EXPECT_TRUE(waitUntil([&] {
-        return grabWindow(display_.connection, window.id, &frame) && frame.at(121, 400 - 81) != 0;
+        return grabWindow(display_.connection, window.id, &frame) &&
+               frame.at(promised::cornerPixel(promised::windowWidth) + 1,
+                        promised::windowHeight - 1 - promised::cornerPixel(promised::windowHeight) - 1) != 0;
     })) << viewerOutput();
     EXPECT_TRUE(isRunning(&viewer_)) << viewerOutput();
 }
@@ -318,14 +320,14 @@ TEST_F(ViewerTest, OpenGlRefusingTheDrawingIsSaidOnceOnStandardError) {
     setup.arguments = {"/bin/sh", "-c", "MESA_GL_VERSION_OVERRIDE=3.3FC exec \"$0\""};
     startViewer(bitmapFile(distinctColours(5, 3)), setup);
     TopLevelWindow window;
-    ASSERT_TRUE(waitForWindow("KORVIL", &window)) << viewerOutput();
+    ASSERT_TRUE(waitForWindow(promised::windowTitle, &window)) << viewerOutput();
     const std::string said = "korvil: OpenGL";
     ASSERT_TRUE(waitUntil([&] { return viewerOutput().find(said) != std::string::npos; })) << viewerOutput();
     // Another frame, at another size, says nothing more.
     XResizeWindow(display_.connection, window.id, 300, 200);
     XFlush(display_.connection);
-    ASSERT_TRUE(
-        waitUntil([&] { return findWindow(display_.connection, "KORVIL", true, &window) && window.width == 300; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return findWindow(display_.connection, promised::windowTitle, true, &window) && window.width == 300; }));
     const std::string output = viewerOutput();
     const size_t at = output.find(said);
     EXPECT_EQ(output.find(said, at + 1), std::string::npos) << output;
