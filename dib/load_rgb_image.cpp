@@ -8,13 +8,13 @@
 #include "dib/dib.h"
 #include "dib/error_texts.h"
 #include "dib/little_endian.h"
+#include "dib/load_steps.h"
 #include "dib/normalized_dib.h"
 #include "dib/rgb_repack.h"
 #include "pixels/bgr24_picture.h"
 #include "pixels/dib_conversion.h"
 #include "platform/file_view.h"
 #include "platform/memory_blocks.h"
-#include "platform/test_seams.h"
 #include "platform/text_formatting.h"
 
 namespace {

@@ -38,6 +38,7 @@
 #include <cstring>
 
 #include "dib/dib.h"
+#include "dib/load_steps.h"
 #include "pixels/bgr24_picture.h"
 #include "pixels/bitmap_info.h"
 #include "platform/test_seams.h"

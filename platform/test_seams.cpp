@@ -8,16 +8,6 @@ bool acquisitionMustFail() {
     return failingAcquisitionCountdown == 0;
 }
 
-void (*loadStepReached)(LoadStep step) = nullptr;
-
-void reachLoadStep(LoadStep step) {
-    if (loadStepReached != nullptr) loadStepReached(step);
-}
-
 size_t largestFileRead = 0;
 
 void (*messageBoxRecorder)(const char* caption, const char* text) = nullptr;
-
-#include "pixels/vector_steps.h"
-
-bool vectorStepsDisabled = false;

@@ -1,5 +1,7 @@
-// Seams through which the tests and the fuzzer reach into a load and the
-// boxes it shows. They exist only in the copies of the loader built for the
+// Seams through which the tests and the fuzzer reach into the platform
+// layer's services: its acquisitions, its reads and the boxes it shows (the
+// loader's own steps are in dib/load_steps.h, the pixels' switch in
+// pixels/vector_steps.h). They exist only in the copies of the loader built for the
 // tests and the fuzzer (with KORVIL_TEST_SEAMS); in korvil's own, each is a
 // do-nothing that is inlined where it is called, at every optimisation level
 // (-O0 too, which inlines nothing it isn't told to), so the program holds
@@ -7,11 +9,6 @@
 #pragma once
 
 #include <cstddef>
-
-// The moments of a load at which another program may change the file under
-// it: once it is opened, once its headers are copied (before its
-// colour table is read), and just before its pixels are converted.
-enum class LoadStep { fileObtained, headersCopied, pixelsAboutToBeConverted };
 
 #ifdef KORVIL_TEST_SEAMS
 
@@ -22,13 +19,6 @@ extern int failingAcquisitionCountdown;
 
 // Called by each acquisition first: true when this one is to fail.
 bool acquisitionMustFail();
-
-// When set, called at each of those moments, so that a test can shrink, grow
-// or rewrite the file right then.
-extern void (*loadStepReached)(LoadStep step);
-
-// Called by the load at each of those moments.
-void reachLoadStep(LoadStep step);
 
 // When non-zero, each read from a file asks the system for at most this many
 // bytes, so that reads come back short, as from a FUSE file or a network
@@ -55,7 +45,6 @@ inline bool recordInsteadOfShowing(const char* caption, const char* text) {
 #else
 
 [[gnu::always_inline]] inline bool acquisitionMustFail() { return false; }
-[[gnu::always_inline]] inline void reachLoadStep(LoadStep) {}
 [[gnu::always_inline]] inline bool recordInsteadOfShowing(const char*, const char*) { return false; }
 [[gnu::always_inline]] inline size_t fileReadSize(size_t count) { return count; }
 

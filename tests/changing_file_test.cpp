@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "dib/load_steps.h"
 #include "platform/page_fault_guard.h"
 #include "platform/test_seams.h"
 #include "tests/support/linux/unreadable_file.h"

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "dib/load_steps.h"
 #include "platform/test_seams.h"
 #include "tests/support/load_fixture.h"
 

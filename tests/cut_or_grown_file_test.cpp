@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dib/load_steps.h"
 #include "platform/test_seams.h"
 #include "tests/support/another_program.h"
 #include "tests/support/load_fixture.h"

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "dib/load_steps.h"
 #include "platform/test_seams.h"
 #include "tests/support/load_fixture.h"
 

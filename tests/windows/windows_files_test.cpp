@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dib/load_steps.h"
 #include "platform/page_fault_guard.h"
 #include "platform/test_seams.h"
 #include "tests/support/load_fixture.h"

@@ -1,0 +1,3 @@
+#include "pixels/vector_steps.h"
+
+bool vectorStepsDisabled = false;
