@@ -2,7 +2,8 @@
 // and how large the picture lies in it. Each value is named once here; what
 // follows from them is derived below, so that the picture's raster position,
 // the part of it that is sent and the view volume can't disagree. (The
-// window's size is the system's pair of globals, windowWidth and windowHeight.)
+// window's size is the program's pair of globals, windowWidth and windowHeight,
+// in viewer/globals.h.)
 #pragma once
 
 // Where the window opens: its top-left corner on the screen, in pixels.

@@ -22,6 +22,7 @@
 
 #include "platform/linux/crash_signals.h"
 #include "platform/linux/message_box_display.h"
+#include "platform/linux/process_signals.h"
 #include "platform/system.h"
 
 const char* messageBoxDisplay = nullptr;
@@ -74,13 +75,6 @@ bool showWithSdl(const char* caption, const char* text) {
     if (sdl == nullptr) return false;
     auto show = reinterpret_cast<ShowSimpleMessageBox>(dlsym(sdl, "SDL_ShowSimpleMessageBox"));
     return show != nullptr && show(sdlMessageBoxError, caption, text, nullptr) == 0;
-}
-
-void setDisposition(int signalNumber, void (*handler)(int)) {
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    sigaction(signalNumber, &action, nullptr);
 }
 
 // The box's process, in a process group of its own that korvil can end as a

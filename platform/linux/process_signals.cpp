@@ -4,16 +4,12 @@
 
 #include <initializer_list>
 
-namespace {
-
 void setDisposition(int signalNumber, void (*handler)(int)) {
     struct sigaction action = {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     sigaction(signalNumber, &action, nullptr);
 }
-
-}  // namespace
 
 void prepareProcessSignals() {
     sigset_t relied;

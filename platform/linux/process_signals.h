@@ -13,3 +13,7 @@
 // (`ulimit -f`) with EFBIG, instead of ending korvil. Signals the parent
 // chose to ignore (as nohup does SIGHUP) stay ignored.
 void prepareProcessSignals();
+
+// Sets what `signalNumber` does to `handler` (a function, SIG_DFL or
+// SIG_IGN), with no flags and no other signal blocked while it runs.
+void setDisposition(int signalNumber, void (*handler)(int));
