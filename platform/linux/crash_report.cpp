@@ -24,6 +24,7 @@
 #include <cstddef>
 
 #include "platform/linux/crash_signals.h"
+#include "platform/linux/process_signals.h"
 #include "platform/system.h"
 
 namespace {
@@ -84,12 +85,7 @@ void reportCrashThenEnd(int signalNumber, siginfo_t* info, void*) {
     setDefaultAction(signalNumber);
     // A fault the kernel raised happens again as the handler returns.
     if (info != nullptr && info->si_code > 0) return;
-    sigset_t raised;
-    sigemptyset(&raised);
-    sigaddset(&raised, signalNumber);
-    sigprocmask(SIG_UNBLOCK, &raised, nullptr);
-    raise(signalNumber);  // delivered before it returns, unless dropped
-    _exit(128 + signalNumber);
+    endBySignal(signalNumber);
 }
 
 }  // namespace

@@ -54,12 +54,7 @@ volatile sig_atomic_t boxProcessGroup = 0;
 void endBoxThenKorvil(int signalNumber) {
     if (boxProcessGroup > 0) kill(-boxProcessGroup, SIGKILL);
     signal(signalNumber, SIG_DFL);
-    sigset_t raised;
-    sigemptyset(&raised);
-    sigaddset(&raised, signalNumber);
-    sigprocmask(SIG_UNBLOCK, &raised, nullptr);
-    raise(signalNumber);  // delivered before it returns, unless dropped
-    _exit(128 + signalNumber);
+    endBySignal(signalNumber);
 }
 
 // In the box's process, when korvil has gone: ends the whole group, with the

@@ -1,6 +1,7 @@
 #include "platform/linux/process_signals.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <initializer_list>
 
@@ -29,4 +30,13 @@ void prepareProcessSignals() {
     // error, a file under `ulimit -f`) fails with EFBIG instead of ending
     // korvil.
     setDisposition(SIGXFSZ, SIG_IGN);
+}
+
+void endBySignal(int signalNumber) {
+    sigset_t raised;
+    sigemptyset(&raised);
+    sigaddset(&raised, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &raised, nullptr);
+    raise(signalNumber);  // delivered before it returns, unless dropped
+    _exit(128 + signalNumber);
 }

@@ -17,3 +17,9 @@ void prepareProcessSignals();
 // Sets what `signalNumber` does to `handler` (a function, SIG_DFL or
 // SIG_IGN), with no flags and no other signal blocked while it runs.
 void setDisposition(int signalNumber, void (*handler)(int));
+
+// From a signal handler, once `signalNumber` is back at its default action:
+// unblocks and raises it, so that the process ends by it; should it be
+// dropped (as for the first process of a PID namespace), exits with 128 +
+// the signal, as a shell reports such an end. Async-signal-safe.
+[[noreturn]] void endBySignal(int signalNumber);
