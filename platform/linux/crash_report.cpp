@@ -68,13 +68,6 @@ void writeToStandardError(const char* text) {
     }
 }
 
-void setDefaultAction(int signalNumber) {
-    struct sigaction byDefault = {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    sigaction(signalNumber, &byDefault, nullptr);
-}
-
 void reportCrashThenEnd(int signalNumber, siginfo_t* info, void*) {
     sig_atomic_t phase = currentPhase;
     for (size_t i = 0; i < crashSignalCount; ++i) {
@@ -82,7 +75,7 @@ void reportCrashThenEnd(int signalNumber, siginfo_t* info, void*) {
             writeToStandardError(crashLines[phase][i]);
         }
     }
-    setDefaultAction(signalNumber);
+    setDisposition(signalNumber, SIG_DFL);
     // A fault the kernel raised happens again as the handler returns.
     if (info != nullptr && info->si_code > 0) return;
     endBySignal(signalNumber);
@@ -91,7 +84,7 @@ void reportCrashThenEnd(int signalNumber, siginfo_t* info, void*) {
 }  // namespace
 
 void restoreDefaultCrashSignals() {
-    for (int signalNumber : crashSignals) setDefaultAction(signalNumber);
+    for (int signalNumber : crashSignals) setDisposition(signalNumber, SIG_DFL);
 }
 
 void systemInstallCrashReport() {
