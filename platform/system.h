@@ -1,8 +1,12 @@
 // Everything a system implements for korvil, in one list: the calls that
-// differ from one system to another, each with what it must do. Each system
-// has its folder, platform/linux/ and platform/windows/, which CMakeLists.txt
-// picks; it implements every function below there, and defines the record
-// SystemFile in its own system_file.h (that folder is on the include path).
+// differ from one system to another, each with what it must do. They are
+// implemented in one folder, which CMakeLists.txt picks and which defines
+// the record SystemFile in its own system_file.h (that folder is on the
+// include path): platform/windows/, or platform/posix/ for every POSIX
+// system, which calls the system's own calls beyond POSIX through
+// platform/posix/system_extensions.h (Linux's in platform/linux/, plain
+// POSIX ones in platform/posix/plain/). Where the systems differ below,
+// "POSIX" is platform/posix/, and "Linux" what platform/linux/ adds.
 //
 // The services the loader and the viewer call (crash_report.h, file_view.h,
 // memory_blocks.h, message_box.h, page_fault_guard.h, process_start.h,
@@ -32,15 +36,16 @@
 // Anything else (a FIFO, a socket, a device, a directory, a pipe) is refused
 // at once, never waited for. What another program holding the file does to
 // the open is the system's own:
-// - Linux: a lease holder (as Samba takes for files its clients have open)
-//   is waited for until it gives way, as other readers wait;
+// - POSIX: as the system opens it for other readers; on Linux, a lease
+//   holder (as Samba takes for files its clients have open) is waited for
+//   until it gives way;
 // - Windows: a file another program has open for writing is refused, since
 //   korvil shares it with readers only.
 // False when it cannot be opened or is refused.
 bool systemOpenFile(const char* fileName, SystemFile* file, uint64_t* size);
 
 // What the offset of a mapping in the file must be a multiple of: the page
-// size on Linux, the allocation granularity (64 KiB) on Windows.
+// size on POSIX, the allocation granularity (64 KiB) on Windows.
 uint64_t systemMappingGranularity();
 
 // Maps the `size` bytes from `offset` of the open file read-only, `offset`
@@ -100,7 +105,7 @@ uintptr_t systemPageBytes();
 // thread's, an inner one takes the faults of its read while it runs, and
 // every other fault goes on as it would without the guard. How a system
 // sees such a fault:
-// - Linux: SIGBUS, whose handler is installed at the first guarded read and
+// - POSIX: SIGBUS, whose handler is installed at the first guarded read and
 //   hands every other SIGBUS to the disposition that was there before;
 // - Windows: EXCEPTION_IN_PAGE_ERROR (EXCEPTION_ACCESS_VIOLATION under Wine),
 //   taken by a vectored handler added at the first guarded read.
@@ -115,9 +120,10 @@ bool systemPageFaultGuardIsArmed();
 // returns once it is dismissed or can no longer be: true when a box was
 // shown, false where none could be (message_box.cpp then writes the text to
 // standard error). What the box is, is the system's:
-// - Linux: SDL2's, drawn in a process of korvil's own on the display
-//   korvil's window will open on; korvil's end takes the box with it. None
-//   without a display or SDL2.
+// - POSIX: SDL2's, drawn in a process of korvil's own on the display
+//   korvil's window will open on; korvil's end takes the box with it (on
+//   Linux, even when korvil is killed outright). None without a display or
+//   SDL2.
 // - Windows: MessageBoxA, owned by the window that has the keyboard focus.
 //   None without a desktop (or under Wine without a display).
 bool systemShowMessageBox(const char* caption, const char* text);
@@ -125,7 +131,7 @@ bool systemShowMessageBox(const char* caption, const char* text);
 // --- The process's start (process_start.h) ----------------------------------
 
 // Puts in place, first thing in main, what process_start.h lists, as far as
-// the system has it to do: Linux opens closed standard descriptors, sets the
+// the system has it to do: POSIX opens closed standard descriptors, sets the
 // signal state korvil relies on and takes the display named by -display for
 // the boxes; Windows asks for failures instead of system boxes for a drive
 // without its medium. process_start.cpp then installs the crash report
@@ -136,7 +142,7 @@ void systemPrepareProcessStart(int argc, char** argv);
 
 // Puts in place, as the process starts, what writes crash_report.h's line
 // and then ends the process as it would have ended without it:
-// - Linux: handlers of SIGSEGV, SIGBUS, SIGABRT, SIGFPE and SIGILL, on a
+// - POSIX: handlers of SIGSEGV, SIGBUS, SIGABRT, SIGFPE and SIGILL, on a
 //   stack of their own, that write the line with write(2) alone (a text
 //   made before any crash), then end the process by the same signal at its
 //   default action;
@@ -153,16 +159,16 @@ void systemEnterViewerPhase(ViewerPhase phase);
 // Once the window is made and its context current: a request that fails
 // only because the window is gone is let pass, not taken for an error that
 // ends korvil:
-// - Linux: an X error handler in front of Xlib's (which ends the process
-//   with 1) lets pass BadWindow, BadDrawable and GLXBadDrawable about the
+// - POSIX (X11): an X error handler in front of Xlib's (which ends the
+//   process with 1) lets pass BadWindow, BadDrawable and GLXBadDrawable about the
 //   window, and hands every other error to it;
 // - Windows: nothing to do (see below).
 void systemWatchCurrentWindow();
 
 // True when the window of the current OpenGL context no longer exists:
-// - Linux: another X client destroyed it;
+// - POSIX (X11): another X client destroyed it;
 // - Windows: never, since no other program can destroy it.
-// Built into korvil alone, not into the loader: Linux's ask X and GLX.
+// Built into korvil alone, not into the loader: POSIX's ask X and GLX.
 bool systemCurrentWindowIsGone();
 
 // --- Text formatting (text_formatting.h) ------------------------------------

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "tests/support/load_fixture.h"
 
 namespace {
@@ -32,6 +34,10 @@ using LeasedFile = LoaderTest;
 }
 
 TEST_F(LeasedFile, OpensOnceTheLeaseHolderGivesWay) {
+    if (std::string(KORVIL_SYSTEM_NAME) != "linux") {
+        GTEST_SKIP() << "waiting for a lease holder is Linux's own; with POSIX's calls alone, a leased file is "
+                        "refused at once";
+    }
     DibContents dib;
     dib.width = 2;
     dib.height = 1;

@@ -2,7 +2,7 @@
 // dispositions the program that started it left behind, and the line a
 // crash leaves on standard error before korvil ends by its signal.
 
-#include "platform/linux/process_signals.h"
+#include "platform/posix/process_signals.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

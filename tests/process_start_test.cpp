@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/message_box_display.h"
+#include "platform/posix/message_box_display.h"
 
 namespace {
 

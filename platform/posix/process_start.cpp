@@ -1,4 +1,4 @@
-// The process's start on Linux: standard descriptors, signals, and the
+// The process's start on a POSIX system: standard descriptors, signals, and the
 // display the boxes go to.
 
 #include <errno.h>
@@ -6,8 +6,8 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "platform/linux/message_box_display.h"
-#include "platform/linux/process_signals.h"
+#include "platform/posix/message_box_display.h"
+#include "platform/posix/process_signals.h"
 #include "platform/system.h"
 
 namespace {

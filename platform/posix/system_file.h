@@ -1,4 +1,4 @@
-// Linux's record of an open file and its mapping (see FileView in
+// A POSIX system's record of an open file and its mapping (see FileView in
 // platform/file_view.h).
 #pragma once
 

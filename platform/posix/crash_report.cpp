@@ -1,4 +1,4 @@
-// The crash report on Linux: a handler of each signal whose default action
+// The crash report on a POSIX system: a handler of each signal whose default action
 // ends the process after a crash writes its line, made before any crash for
 // each signal and phase, with write(2) alone, then has the process end by
 // that signal at its default action, as it would have without the handler.
@@ -23,8 +23,8 @@
 
 #include <cstddef>
 
-#include "platform/linux/crash_signals.h"
-#include "platform/linux/process_signals.h"
+#include "platform/posix/crash_signals.h"
+#include "platform/posix/process_signals.h"
 #include "platform/system.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/linux/process_signals.h"
+#include "platform/posix/process_signals.h"
 
 #include <signal.h>
 #include <unistd.h>

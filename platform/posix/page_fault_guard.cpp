@@ -1,4 +1,4 @@
-// The page-fault guard on Linux: reading a page of a mapped file
+// The page-fault guard on a POSIX system: reading a page of a mapped file
 // past its new end raises SIGBUS. While a read is guarded, SIGBUS is
 // unblocked in the thread (a fault while it is blocked would end the process
 // whatever the handler), and a fault inside the range resumes at the guard's

@@ -1,9 +1,10 @@
-// Message boxes on Linux, drawn by SDL2 in a process of korvil's own, marked
-// as an error's (SDL2 draws no icon for it on X11).
+// Message boxes on a POSIX system, drawn by SDL2 in a process of korvil's
+// own, marked as an error's (SDL2 draws no icon for it on X11).
 //
 // The box lives in a process group of its own, which never outlives korvil:
 // it goes when a signal (SIGTERM, SIGHUP, SIGINT) ends korvil while it waits,
-// or when korvil is killed outright; and when the box's own process ends
+// or, where the system signals a parent's end (system_extensions.h), when
+// korvil is killed outright; and when the box's own process ends
 // first (dismissed, or killed), whatever it left goes with it and korvil
 // carries on, without writing the text again. The box's processes never
 // stop on the terminal.
@@ -11,7 +12,6 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,9 +20,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/linux/crash_signals.h"
-#include "platform/linux/message_box_display.h"
-#include "platform/linux/process_signals.h"
+#include "platform/posix/crash_signals.h"
+#include "platform/posix/message_box_display.h"
+#include "platform/posix/process_signals.h"
+#include "platform/posix/system_extensions.h"
 #include "platform/system.h"
 
 const char* messageBoxDisplay = nullptr;
@@ -91,7 +92,7 @@ bool showWithSdl(const char* caption, const char* text) {
     setDisposition(SIGTSTP, SIG_IGN);
     // SDL2 waits for the process it draws the box in.
     setDisposition(SIGCHLD, SIG_DFL);
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    signalWhenParentEnds(SIGTERM);
     if (getppid() != korvil) _exit(boxNotShownStatus);  // korvil ended before the line above
     // korvil's mask, but never with the signal that korvil's end sends.
     sigset_t mask = *korvilMask;

@@ -1,5 +1,5 @@
-// Files on Linux: found without being opened, opened for reading only when
-// regular, and mapped with mmap.
+// Files on a POSIX system: opened for reading only when regular
+// (system_extensions.h), read with pread and mapped with mmap.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -7,48 +7,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <ctime>
 
+#include "platform/posix/system_extensions.h"
 #include "platform/system.h"
 #include "platform/test_seams.h"
 
-namespace {
-
-bool isNonEmptyRegularFile(const struct stat* status) { return S_ISREG(status->st_mode) && status->st_size > 0; }
-
-// Opens for reading the very file that `located` (an O_PATH descriptor) was
-// found to be, waiting as long as a lease holder keeps it. /proc names it;
-// without /proc, its name is opened again without waiting, until the lease
-// is gone, and must still be a regular file.
-int openLocatedFile(int located, const char* fileName) {
-    char procName[32];
-    snprintf(procName, sizeof procName, "/proc/self/fd/%d", located);
-    int descriptor = open(procName, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    while (descriptor < 0 && errno == EINTR) descriptor = open(procName, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (descriptor >= 0 || errno != ENOENT) return descriptor;
-    const struct timespec pause = {0, 10 * 1000 * 1000};
-    for (;;) {
-        descriptor = open(fileName, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (descriptor >= 0 || (errno != EWOULDBLOCK && errno != EINTR)) break;
-        nanosleep(&pause, nullptr);
-    }
-    if (descriptor >= 0) fcntl(descriptor, F_SETFL, 0);
-    return descriptor;
-}
-
-}  // namespace
-
 bool systemOpenFile(const char* fileName, SystemFile* file, uint64_t* size) {
-    // Found first without being opened for reading, which for a FIFO would
-    // wait for a writer, for ever, and for a device could act on it.
-    int located = open(fileName, O_PATH | O_CLOEXEC);
-    if (located < 0) return false;
-    struct stat found, opened;
-    int descriptor = -1;
-    if (fstat(located, &found) == 0 && isNonEmptyRegularFile(&found)) descriptor = openLocatedFile(located, fileName);
-    close(located);
+    int descriptor = openIfRegularFile(fileName);
     if (descriptor < 0) return false;
+    struct stat opened;
     if (fstat(descriptor, &opened) != 0 || !isNonEmptyRegularFile(&opened)) {
         close(descriptor);
         return false;
@@ -63,7 +30,7 @@ uint64_t systemMappingGranularity() { return static_cast<uint64_t>(sysconf(_SC_P
 const uint8_t* systemMapFile(SystemFile* file, uint64_t offset, size_t size) {
     void* mapping = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file->descriptor, static_cast<off_t>(offset));
     if (mapping == MAP_FAILED) return nullptr;
-    madvise(mapping, size, MADV_SEQUENTIAL);
+    posix_madvise(mapping, size, POSIX_MADV_SEQUENTIAL);
     file->mapping = mapping;
     file->mappingSize = size;
     return static_cast<const uint8_t*>(mapping);

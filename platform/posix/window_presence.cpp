@@ -1,6 +1,6 @@
-// The window's presence on Linux: GLUT draws into an X window, which any
-// client may destroy (`xdotool windowclose`). The current GLX drawable is
-// that window, on GLUT's own connection.
+// The window's presence on a POSIX system, where GLUT draws into an X
+// window, which any client may destroy (`xdotool windowclose`). The current
+// GLX drawable is that window, on GLUT's own connection.
 //
 // Asking the server for its attributes fails with BadWindow once it is gone.
 // A request of korvil's own can fail so too, when the window goes while

@@ -1,4 +1,4 @@
-// Texts that name a file on Linux: snprintf.
+// Texts that name a file on a POSIX system: snprintf.
 
 #include <cstdio>
 
