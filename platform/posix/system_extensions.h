@@ -9,9 +9,7 @@
 #include <cstddef>
 
 // True for the status of a regular file that holds at least one byte.
-inline bool isNonEmptyRegularFile(const struct stat* status) {
-    return S_ISREG(status->st_mode) && status->st_size > 0;
-}
+inline bool isNonEmptyRegularFile(const struct stat* status) { return S_ISREG(status->st_mode) && status->st_size > 0; }
 
 // Opens `fileName` for reading, close-on-exec and never as a controlling
 // terminal, when it is found to be a non-empty regular file; anything else
