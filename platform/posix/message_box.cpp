@@ -54,7 +54,7 @@ volatile sig_atomic_t boxProcessGroup = 0;
 // raise included: it ends as a shell reports such an end, 128 + the signal.
 void endBoxThenKorvil(int signalNumber) {
     if (boxProcessGroup > 0) kill(-boxProcessGroup, SIGKILL);
-    signal(signalNumber, SIG_DFL);
+    setDisposition(signalNumber, SIG_DFL);
     endBySignal(signalNumber);
 }
 
@@ -133,11 +133,9 @@ bool showInBoxProcess(const char* caption, const char* text) {
     for (int signalNumber : endingSignals) sigaddset(&endingMask, signalNumber);
     sigprocmask(SIG_BLOCK, &endingMask, &korvilMask);
     struct sigaction korvilActions[endingSignalCount];
-    struct sigaction ending = {};
-    ending.sa_handler = endBoxThenKorvil;
     for (size_t i = 0; i < endingSignalCount; ++i) {
         sigaction(endingSignals[i], nullptr, &korvilActions[i]);
-        if (korvilActions[i].sa_handler != SIG_IGN) sigaction(endingSignals[i], &ending, nullptr);
+        if (korvilActions[i].sa_handler != SIG_IGN) setDisposition(endingSignals[i], endBoxThenKorvil);
     }
 
     pid_t korvil = getpid();

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <csetjmp>
 
+#include "platform/posix/process_signals.h"
 #include "platform/system.h"
 
 namespace {
@@ -59,10 +60,7 @@ bool isReadFault(const siginfo_t* info) {
 // blocked while its handler runs, so the raised one arrives as the handler
 // returns (a fault's read running again would raise it anyway).
 void endBySigbus() {
-    struct sigaction byDefault = {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    sigaction(SIGBUS, &byDefault, nullptr);
+    setDisposition(SIGBUS, SIG_DFL);
     raise(SIGBUS);
 }
 
