@@ -131,7 +131,7 @@ void loadInto(const char* fileName, LoadResources* load) {
     // Top-down pictures are converted into the same bottom-up rows as others.
     const BitmapInfoHeader* source = &load->description->header;
     uint64_t height = bitmapRowCount(source->biHeight);
-    load->destinationHeader = static_cast<BitmapInfoHeader*>(allocateZeroedWorkingBlock(sizeof(BitmapInfoHeader) + 4));
+    load->destinationHeader = static_cast<BitmapInfoHeader*>(allocateZeroedWorkingBlock(sizeof(BitmapInfoHeader)));
     if (load->destinationHeader == nullptr) {
         showErrorText(outOfMemoryText);
         return;
