@@ -3,7 +3,6 @@
 // them as red, green, blue bytes.
 
 #include <cstdlib>
-#include <cstring>
 
 #include "dib/dib.h"
 #include "dib/error_texts.h"
