@@ -19,7 +19,7 @@ uint16_t colorCountForBitCount(uint16_t bitCount) {
 }  // namespace
 
 size_t bitmapDescriptionSize(uint16_t colorCount) {
-    return offsetof(BitmapDescription, colors) + sizeof(RgbQuad) * size_t{colorCount};
+    return offsetof(BitmapDescription, colors) + sizeof(RgbQuad) * (size_t{colorCount} + 1);
 }
 
 uint16_t dibColorCount(const uint8_t* infoHeader, uint64_t available) {

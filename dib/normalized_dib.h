@@ -17,7 +17,8 @@ constexpr uint32_t coreHeaderSize = 12;
 // the larger info header and the three masks that may follow it.
 constexpr size_t copiedHeadersSize = fileHeaderSize + infoHeaderSize + 3 * sizeof(uint32_t);
 
-// Bytes to allocate for a BitmapDescription of `colorCount` entries.
+// Bytes to allocate for a BitmapDescription of `colorCount` entries (with
+// room for one entry more).
 size_t bitmapDescriptionSize(uint16_t colorCount);
 
 // The number of colour entries that follow the info header at `infoHeader`
