@@ -48,7 +48,7 @@ uint64_t pixelBytesBound(const BitmapInfoHeader* header) {
 struct LoadResources {
     FileView file;
     bool openFailed;
-    BitmapDescription* description;
+    NormalizedDib* description;
     BitmapInfoHeader* destinationHeader;
     Bgr24Picture* picture;
     uint8_t* outputPixels;
@@ -94,7 +94,7 @@ void loadInto(const char* fileName, LoadResources* load) {
     uint64_t headerAvailable = headerOffset < fileSize ? fileSize - headerOffset : 0;
 
     uint16_t colorCount = dibColorCount(infoHeader, headerCopied);
-    load->description = static_cast<BitmapDescription*>(allocateWorkingBlock(bitmapDescriptionSize(colorCount)));
+    load->description = static_cast<NormalizedDib*>(allocateWorkingBlock(normalizedDibSize(colorCount)));
     if (load->description == nullptr) {
         showErrorText(outOfMemoryText);
         return;

@@ -18,8 +18,8 @@ uint16_t colorCountForBitCount(uint16_t bitCount) {
 
 }  // namespace
 
-size_t bitmapDescriptionSize(uint16_t colorCount) {
-    return offsetof(BitmapDescription, colors) + sizeof(RgbQuad) * (size_t{colorCount} + 1);
+size_t normalizedDibSize(uint16_t colorCount) {
+    return offsetof(NormalizedDib, colors) + sizeof(RgbQuad) * (size_t{colorCount} + 1);
 }
 
 uint16_t dibColorCount(const uint8_t* infoHeader, uint64_t available) {
@@ -31,7 +31,7 @@ uint16_t dibColorCount(const uint8_t* infoHeader, uint64_t available) {
     return colorCountForBitCount(readField16(infoHeader, available, 14));
 }
 
-uint64_t normalizeInfoHeader(const uint8_t* infoHeader, uint64_t available, BitmapDescription* dib) {
+uint64_t normalizeInfoHeader(const uint8_t* infoHeader, uint64_t available, NormalizedDib* dib) {
     BitmapInfoHeader* header = &dib->header;
     header->biSize = infoHeaderSize;
     header->biWidth = static_cast<int32_t>(readField32(infoHeader, available, 4));
@@ -52,7 +52,7 @@ uint64_t normalizeInfoHeader(const uint8_t* infoHeader, uint64_t available, Bitm
     return infoHeaderSize + (hasMasks ? sizeof dib->colorMasks : 0);
 }
 
-uint64_t normalizeCoreHeader(const uint8_t* coreHeader, uint16_t colorCount, BitmapDescription* dib) {
+uint64_t normalizeCoreHeader(const uint8_t* coreHeader, uint16_t colorCount, NormalizedDib* dib) {
     BitmapInfoHeader* header = &dib->header;
     header->biSize = infoHeaderSize;
     header->biWidth = readField16(coreHeader, coreHeaderSize, 4);
@@ -69,7 +69,7 @@ uint64_t normalizeCoreHeader(const uint8_t* coreHeader, uint16_t colorCount, Bit
     return coreHeaderSize;
 }
 
-void widenCoreColorEntries(BitmapDescription* dib, uint16_t colorCount) {
+void widenCoreColorEntries(NormalizedDib* dib, uint16_t colorCount) {
     // From the last entry down, so that no 3-byte entry is overwritten
     // before it is widened.
     const uint8_t* narrow = reinterpret_cast<const uint8_t*>(dib->colors);
@@ -79,7 +79,7 @@ void widenCoreColorEntries(BitmapDescription* dib, uint16_t colorCount) {
     }
 }
 
-void applyDibDefaults(BitmapDescription* dib, uint16_t colorCount) {
+void applyDibDefaults(NormalizedDib* dib, uint16_t colorCount) {
     BitmapInfoHeader* header = &dib->header;
     if (header->biSizeImage == 0) {
         // Only the low 32 bits are kept.

@@ -18,8 +18,8 @@ std::vector<uint32_t> palette(int count) {
 
 TEST(CoreHeader, NormalizesIntoTheInfoHeaderWithWidenedEntries) {
     Bytes bytes = headersOnly(corePicture(3, 2, 1, {}, {0x112233, 0x445566}));
-    BitmapDescription* normalized = static_cast<BitmapDescription*>(malloc(bitmapDescriptionSize(2)));
-    memset(normalized, 0xAB, bitmapDescriptionSize(2));
+    NormalizedDib* normalized = static_cast<NormalizedDib*>(malloc(normalizedDibSize(2)));
+    memset(normalized, 0xAB, normalizedDibSize(2));
     ASSERT_EQ(normalizeCoreHeader(bytes.data(), 2, normalized), 12u);
     memcpy(normalized->colors, bytes.data() + coreHeaderBytes, 2 * 3);  // as the load reads the table
     widenCoreColorEntries(normalized, 2);

@@ -40,8 +40,8 @@ TEST(DibColorCount, ReadsNothingPastTheBytesGiven) {
 
 // Normalises `header` as the load does: the header and its masks, then the
 // colour table, which must end with the bytes given.
-BitmapDescription* normalize(const Bytes& header, uint16_t colorCount) {
-    BitmapDescription* dib = static_cast<BitmapDescription*>(malloc(bitmapDescriptionSize(colorCount)));
+NormalizedDib* normalize(const Bytes& header, uint16_t colorCount) {
+    NormalizedDib* dib = static_cast<NormalizedDib*>(malloc(normalizedDibSize(colorCount)));
     uint64_t tableOffset = normalizeInfoHeader(header.data(), header.size(), dib);
     EXPECT_EQ(tableOffset + 4 * colorCount, header.size());
     memcpy(dib->colors, header.data() + tableOffset, 4 * colorCount);
@@ -50,37 +50,37 @@ BitmapDescription* normalize(const Bytes& header, uint16_t colorCount) {
     return dib;
 }
 
-TEST(BitmapDescription, DefaultsTheImageSizeWithoutRowRoundingAndTheColorsUsed) {
+TEST(NormalizedDib, DefaultsTheImageSizeWithoutRowRoundingAndTheColorsUsed) {
     Bytes header = infoHeaderOnly(4, 0, 10, 7);
     Bytes colors(16 * 4, 0x11);
     header.insert(header.end(), colors.begin(), colors.end());
-    BitmapDescription* dib = normalize(header, 16);
+    NormalizedDib* dib = normalize(header, 16);
     EXPECT_EQ(dib->header.biSizeImage, 5u * 7);
     EXPECT_EQ(dib->header.biClrUsed, 16u);
     EXPECT_EQ(dib->colors[15].rgbRed, 0x11);
     free(dib);
 }
 
-TEST(BitmapDescription, KeepsAGivenImageSizeAndColorsUsedOf65536WithNoEntries) {
+TEST(NormalizedDib, KeepsAGivenImageSizeAndColorsUsedOf65536WithNoEntries) {
     Bytes header = withField(infoHeaderOnly(8, 65536), sizeImageInHeader, 99);
-    BitmapDescription* dib = normalize(header, dibColorCount(header.data(), header.size()));
+    NormalizedDib* dib = normalize(header, dibColorCount(header.data(), header.size()));
     EXPECT_EQ(dib->header.biSizeImage, 99u);
     EXPECT_EQ(dib->header.biClrUsed, 65536u);
     free(dib);
 }
 
-TEST(BitmapDescription, CarriesTheMasksOfABitfieldsPicture) {
+TEST(NormalizedDib, CarriesTheMasksOfABitfieldsPicture) {
     Bytes header = headersOnly(bitfieldsPicture(1, 1, 16, {}, {0xF800, 0x07E0, 0x001F}));
-    BitmapDescription* dib = normalize(header, 0);
+    NormalizedDib* dib = normalize(header, 0);
     EXPECT_EQ(dib->colorMasks[0], 0xF800u);
     EXPECT_EQ(dib->colorMasks[1], 0x07E0u);
     EXPECT_EQ(dib->colorMasks[2], 0x001Fu);
     free(dib);
 }
 
-TEST(BitmapDescription, ReadsNoFieldOrMaskPastTheBytesGiven) {
+TEST(NormalizedDib, ReadsNoFieldOrMaskPastTheBytesGiven) {
     Bytes header = headersOnly(bitfieldsPicture(7, 1, 32, {}, {0xFF0000, 0x00FF00, 0x0000FF}));
-    BitmapDescription* dib = static_cast<BitmapDescription*>(malloc(bitmapDescriptionSize(0)));
+    NormalizedDib* dib = static_cast<NormalizedDib*>(malloc(normalizedDibSize(0)));
     // The masks lie past the first 44 bytes: the blue mask reads as 0, and the
     // table would start after all three.
     EXPECT_EQ(normalizeInfoHeader(header.data(), 48, dib), 52u);

@@ -180,7 +180,7 @@ TEST(RunLengthDecoding, ReadsNothingPastTheBytesPresentWhereverTheStreamIsCut) {
                 for (size_t cut = 1; cut <= stream.size(); ++cut) {
                     Bgr24Picture* picture = createBgr24Picture(&description);
                     ASSERT_NE(picture, nullptr);
-                    BitmapDescription* source = static_cast<BitmapDescription*>(calloc(1, bitmapDescriptionSize(4)));
+                    NormalizedDib* source = static_cast<NormalizedDib*>(calloc(1, normalizedDibSize(4)));
                     source->header = description;
                     source->header.biBitCount = static_cast<uint16_t>(bitCount);
                     source->header.biCompression = bitCount == 8 ? BI_RLE8 : BI_RLE4;
