@@ -3,16 +3,15 @@
 // them as red, green, blue bytes.
 
 #include <cstdlib>
-#include <cstring>
 
 #include "dib/dib.h"
 #include "dib/error_texts.h"
 #include "dib/little_endian.h"
 #include "dib/load_steps.h"
 #include "dib/normalized_dib.h"
-#include "dib/rgb_repack.h"
 #include "pixels/bgr24_picture.h"
 #include "pixels/dib_conversion.h"
+#include "pixels/rgb_repack.h"
 #include "platform/file_view.h"
 #include "platform/memory_blocks.h"
 #include "platform/text_formatting.h"
@@ -49,7 +48,7 @@ uint64_t pixelBytesBound(const BitmapInfoHeader* header) {
 struct LoadResources {
     FileView file;
     bool openFailed;
-    NormalizedDib* normalizedDib;
+    NormalizedDib* description;
     BitmapInfoHeader* destinationHeader;
     Bgr24Picture* picture;
     uint8_t* outputPixels;
@@ -68,7 +67,7 @@ void loadInto(const char* fileName, LoadResources* load) {
 
     // One private copy of the file header and of the info header with its
     // masks, taken once: every decision and size below comes from it, and
-    // the colour table is read once, into the NormalizedDib, whatever the
+    // the colour table is read once, into the description, whatever the
     // file holds by then.
     uint8_t headers[copiedHeadersSize];
     const uint64_t copied = fileSize < sizeof headers ? fileSize : sizeof headers;
@@ -95,8 +94,8 @@ void loadInto(const char* fileName, LoadResources* load) {
     uint64_t headerAvailable = headerOffset < fileSize ? fileSize - headerOffset : 0;
 
     uint16_t colorCount = dibColorCount(infoHeader, headerCopied);
-    load->normalizedDib = static_cast<NormalizedDib*>(allocateWorkingBlock(normalizedDibSize(colorCount)));
-    if (load->normalizedDib == nullptr) {
+    load->description = static_cast<NormalizedDib*>(allocateWorkingBlock(normalizedDibSize(colorCount)));
+    if (load->description == nullptr) {
         showErrorText(outOfMemoryText);
         return;
     }
@@ -108,13 +107,13 @@ void loadInto(const char* fileName, LoadResources* load) {
         return;
     }
     bool coreHeader = headerSize == coreHeaderSize;
-    uint64_t tableOffset = coreHeader ? normalizeCoreHeader(infoHeader, colorCount, load->normalizedDib)
-                                      : normalizeInfoHeader(infoHeader, headerCopied, load->normalizedDib);
+    uint64_t tableOffset = coreHeader ? normalizeCoreHeader(infoHeader, colorCount, load->description)
+                                      : normalizeInfoHeader(infoHeader, headerCopied, load->description);
     uint64_t tableBytes = (coreHeader ? 3 : sizeof(RgbQuad)) * uint64_t{colorCount};
     const FileRead tableRead =
         tableOffset + tableBytes > headerAvailable
             ? FileRead::endedEarly
-            : readFileBytes(&load->file, headerOffset + tableOffset, load->normalizedDib->colors, tableBytes);
+            : readFileBytes(&load->file, headerOffset + tableOffset, load->description->colors, tableBytes);
     if (tableRead == FileRead::failed) {
         load->openFailed = true;
         return;
@@ -123,15 +122,15 @@ void loadInto(const char* fileName, LoadResources* load) {
         showErrorText(conversionErrorText);
         return;
     }
-    if (coreHeader) widenCoreColorEntries(load->normalizedDib, colorCount);
-    load->normalizedDib->colorTableLength = colorCount;
+    if (coreHeader) widenCoreColorEntries(load->description, colorCount);
+    load->description->colorTableLength = colorCount;
     if (!hasFileHeader) pixelOffset = headerOffset + tableOffset + tableBytes;
-    applyDibDefaults(load->normalizedDib, colorCount);
+    applyDibDefaults(load->description, colorCount);
 
     // Top-down pictures are converted into the same bottom-up rows as others.
-    const BitmapInfoHeader* source = &load->normalizedDib->header;
+    const BitmapInfoHeader* source = &load->description->header;
     uint64_t height = bitmapRowCount(source->biHeight);
-    load->destinationHeader = static_cast<BitmapInfoHeader*>(allocateZeroedWorkingBlock(sizeof(BitmapInfoHeader) + 4));
+    load->destinationHeader = static_cast<BitmapInfoHeader*>(allocateZeroedWorkingBlock(sizeof(BitmapInfoHeader)));
     if (load->destinationHeader == nullptr) {
         showErrorText(outOfMemoryText);
         return;
@@ -175,7 +174,7 @@ void loadInto(const char* fileName, LoadResources* load) {
     }
 
     reachLoadStep(LoadStep::pixelsAboutToBeConverted);
-    if (convertToBgr24(load->picture, destination->biHeight, pixels, pixelsAvailable, load->normalizedDib) == 0 ||
+    if (convertToBgr24(load->picture, destination->biHeight, pixels, pixelsAvailable, load->description) == 0 ||
         !fileStillHoldsMappedRange(&load->file)) {
         showErrorText(conversionErrorText);
         return;
@@ -206,7 +205,7 @@ RgbImage* loadRgbImage(const char* fileName) {
 
     deleteBgr24Picture(load.picture);
     releaseWorkingBlock(load.destinationHeader);
-    releaseWorkingBlock(load.normalizedDib);
+    releaseWorkingBlock(load.description);
     unmapFile(&load.file);
     closeFile(&load.file);
     if (load.record != nullptr) return load.record;

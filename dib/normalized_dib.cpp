@@ -82,7 +82,7 @@ void widenCoreColorEntries(NormalizedDib* dib, uint16_t colorCount) {
 void applyDibDefaults(NormalizedDib* dib, uint16_t colorCount) {
     BitmapInfoHeader* header = &dib->header;
     if (header->biSizeImage == 0) {
-        // Rows are not rounded up to 4 bytes here; only the low 32 bits are kept.
+        // Only the low 32 bits are kept.
         uint64_t rowBytes = static_cast<uint64_t>(int64_t{header->biWidth} * header->biBitCount + 7) >> 3;
         header->biSizeImage = static_cast<uint32_t>(rowBytes * static_cast<uint64_t>(int64_t{header->biHeight}));
     }

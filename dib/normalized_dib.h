@@ -1,5 +1,5 @@
-// The loader's working description of a picture, whatever header it came
-// with, as the conversion reads it.
+// The loader's normalisation of a bitmap's headers, whichever it came with,
+// into the NormalizedDib the conversion reads.
 #pragma once
 
 #include <cstddef>
@@ -17,13 +17,8 @@ constexpr uint32_t coreHeaderSize = 12;
 // the larger info header and the three masks that may follow it.
 constexpr size_t copiedHeadersSize = fileHeaderSize + infoHeaderSize + 3 * sizeof(uint32_t);
 
-// The loader's name for the description the conversion reads: the 40-byte
-// info header, the masks, then the colour count's colour entries, which the
-// load reads in and counts in colorTableLength.
-using NormalizedDib = BitmapDescription;
-
-// Bytes to allocate for a NormalizedDib of `colorCount` entries (with room
-// for one entry more).
+// Bytes to allocate for a NormalizedDib of `colorCount` entries (with
+// room for one entry more).
 size_t normalizedDibSize(uint16_t colorCount);
 
 // The number of colour entries that follow the info header at `infoHeader`
@@ -53,5 +48,7 @@ uint64_t normalizeCoreHeader(const uint8_t* coreHeader, uint16_t colorCount, Nor
 void widenCoreColorEntries(NormalizedDib* dib, uint16_t colorCount);
 
 // Fills in what the header left at 0: biSizeImage from the dimensions and bit
-// count (rows not rounded), biClrUsed from the colour count.
+// count (rows not rounded), biClrUsed from the colour count. The description
+// then holds the header as a reader of such headers expects it, though
+// korvil's own steps read neither field.
 void applyDibDefaults(NormalizedDib* dib, uint16_t colorCount);

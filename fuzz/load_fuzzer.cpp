@@ -47,8 +47,8 @@
 namespace {
 
 constexpr uint8_t lastFailingAcquisition = 15;
-// The acquisition that maps the pixels, after the file, the NormalizedDib,
-// the destination header and the 24-bit picture.
+// The acquisition that maps the pixels, after the file, the bitmap
+// description, the destination header and the 24-bit picture.
 constexpr int mappingAcquisition = 5;
 constexpr uint64_t largestFuzzedPictureBytes = uint64_t{1} << 20;
 // The largest picture korvil promises to load (3 bytes a pixel): 1 GiB.

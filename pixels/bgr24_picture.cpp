@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/memory_blocks.h"
 #include "platform/test_seams.h"
 
 Bgr24Picture* createBgr24Picture(const BitmapInfoHeader* description) {

@@ -35,11 +35,12 @@ constexpr uint32_t BI_RLE8 = 1;
 constexpr uint32_t BI_RLE4 = 2;
 constexpr uint32_t BI_BITFIELDS = 3;
 
-// A bitmap as the conversion reads it: its 40-byte info header, the three
-// colour masks of a BI_BITFIELDS bitmap (red, green, blue; 0 otherwise), and
-// its colour table: `colorTableLength` entries, the only ones there are to
-// read, whatever the header's fields say.
-struct BitmapDescription {
+// A bitmap as the conversion reads it, whichever of the two headers the
+// file had (the loader normalises both to this): its 40-byte info header,
+// the three colour masks of a BI_BITFIELDS bitmap (red, green, blue; 0
+// otherwise), and its colour table: `colorTableLength` entries, the only
+// ones there are to read, whatever the header's fields say.
+struct NormalizedDib {
     BitmapInfoHeader header;
     uint32_t colorMasks[3];
     uint32_t colorTableLength;

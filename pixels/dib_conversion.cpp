@@ -181,7 +181,7 @@ bool prepareByteChannels(const uint32_t masks[3], ConversionTables* tables) {
 
 // Sets up the tables for an uncompressed source; false for an encoding that
 // is not read.
-bool prepareUncompressed(const BitmapDescription* source, ConversionTables* tables) {
+bool prepareUncompressed(const NormalizedDib* source, ConversionTables* tables) {
     const BitmapInfoHeader* header = &source->header;
     uint32_t masks[3];
     switch (header->biBitCount) {
@@ -241,7 +241,7 @@ void convertRow(const uint8_t* source, uint8_t* destination, int32_t width, int 
 }
 
 int32_t convertUncompressed(Bgr24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
-                            const BitmapDescription* source, ConversionTables* tables) {
+                            const NormalizedDib* source, ConversionTables* tables) {
     if (!prepareUncompressed(source, tables)) return 0;
 
     const BitmapInfoHeader* header = &source->header;
@@ -273,7 +273,7 @@ struct GuardedConversion {
     int32_t lineCount;
     const uint8_t* pixels;
     uint64_t available;
-    const BitmapDescription* source;
+    const NormalizedDib* source;
     ConversionTables* tables;
     int32_t converted;
 };
@@ -292,7 +292,7 @@ void convertPixels(void* context) {
 // reading a vanished page ends the conversion, as for a file that was short
 // from the start.
 int32_t convertGuarded(Bgr24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
-                       const BitmapDescription* source, ConversionTables* tables) {
+                       const NormalizedDib* source, ConversionTables* tables) {
     GuardedConversion conversion = {picture, lineCount, pixels, available, source, tables, 0};
     if (!readUnderPageFaultGuard(pixels, available, convertPixels, &conversion)) return 0;
     return conversion.converted;
@@ -301,7 +301,7 @@ int32_t convertGuarded(Bgr24Picture* picture, int32_t lineCount, const uint8_t* 
 }  // namespace
 
 int32_t convertToBgr24(Bgr24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
-                       const BitmapDescription* source) {
+                       const NormalizedDib* source) {
     const BitmapInfoHeader* header = &source->header;
     if (picture->bits == nullptr || header->biWidth != picture->width || lineCount <= 0 ||
         lineCount > picture->height || static_cast<uint64_t>(lineCount) > bitmapRowCount(header->biHeight) ||

@@ -23,4 +23,4 @@
 // converted: another encoding, data that runs past `available`, or a picture
 // without pixels.
 int32_t convertToBgr24(Bgr24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
-                       const BitmapDescription* source);
+                       const NormalizedDib* source);

@@ -29,7 +29,7 @@ inline void storeColorWord(uint8_t* destination, PackedColor color) { memcpy(des
 
 // The 256 colours an index can name: the entries of the source's colour
 // table, black for every index beyond them.
-inline void buildPalette(const BitmapDescription* source, PackedColor palette[256]) {
+inline void buildPalette(const NormalizedDib* source, PackedColor palette[256]) {
     uint32_t present = source->colorTableLength;
     if (present > 256) present = 256;
     for (uint32_t index = 0; index < 256; ++index) palette[index] = 0;

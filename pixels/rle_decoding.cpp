@@ -33,7 +33,7 @@ struct RunLengthTables {
     uint64_t pixelPairs[256];
 };
 
-void buildTables(const BitmapDescription* source, int bitsPerPixel, RunLengthTables* tables) {
+void buildTables(const NormalizedDib* source, int bitsPerPixel, RunLengthTables* tables) {
     buildPalette(source, tables->palette);
     for (uint32_t value = 0; value < 256; ++value) {
         PackedColor first = tables->palette[bitsPerPixel == 8 ? value : value >> 4];
@@ -181,7 +181,7 @@ uint8_t* decodeStream(Bgr24Picture* picture, int32_t lineCount, const uint8_t* s
 }  // namespace
 
 int32_t decodeRunLengthToBgr24(Bgr24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
-                               const BitmapDescription* source) {
+                               const NormalizedDib* source) {
     const BitmapInfoHeader* header = &source->header;
     bool rle8 = header->biCompression == BI_RLE8 && header->biBitCount == 8;
     bool rle4 = header->biCompression == BI_RLE4 && header->biBitCount == 4;

@@ -20,4 +20,4 @@
 // Returns `lineCount`, or 0 for a source it does not read: another encoding or
 // bit count, or a negative height (run-length pictures are stored bottom-up).
 int32_t decodeRunLengthToBgr24(Bgr24Picture* picture, int32_t lineCount, const uint8_t* pixels, uint64_t available,
-                               const BitmapDescription* source);
+                               const NormalizedDib* source);

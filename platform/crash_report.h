@@ -6,10 +6,9 @@
 //
 //     korvil: ended by SIGSEGV (a fault in memory) while opening the window.
 //
-// On Linux the line is written for SIGSEGV, SIGBUS (every one that the
-// page-fault guard does not take, see page_fault_guard.h), SIGABRT, SIGFPE
-// and SIGILL; on Windows for an exception nothing handles. What writes it is
-// put in place by prepareProcessStart (process_start.h).
+// The faults each system reports: systemInstallCrashReport (system.h),
+// never a SIGBUS the page-fault guard takes (page_fault_guard.h). What
+// writes it is put in place by prepareProcessStart (process_start.h).
 #pragma once
 
 // What korvil is doing, in the order it does it: the phase it starts in is

@@ -1,6 +1,3 @@
-// Files on every system: what does not depend on it, around the system's
-// own calls (system.h).
-
 #include "platform/file_view.h"
 
 #include "platform/system.h"

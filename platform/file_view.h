@@ -5,8 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// SystemFile, the system's own record of an open file and its mapping:
-// platform/<system>/system_file.h, that folder being on the include path.
+// SystemFile, each system's own (system.h).
 #include "system_file.h"
 
 // An open regular file and, once mapped, a read-only view of a range of it.
@@ -25,11 +24,8 @@ constexpr FileView closedFileView = {};
 // Opens an existing, non-empty regular file for reading, letting others read
 // it too, and gives its size. Anything else (a FIFO, a socket, a device, a
 // directory) is refused at once, never waited for. What another program
-// that holds the file does to the open differs by system (see
-// systemOpenFile in system.h): on Linux a lease holder is waited for until
-// it gives way, as other readers wait; on Windows a file another program
-// has open for writing is refused. False when it cannot be opened or is
-// refused.
+// that holds the file does to the open differs by system (systemOpenFile in
+// system.h). False when it cannot be opened or is refused.
 bool openFileForReading(const char* fileName, FileView* file, uint64_t* size);
 
 // Maps the `count` bytes from `offset` of the opened file read-only, and

@@ -1,7 +1,3 @@
-// Memory blocks on every system: the tests' fault hook, the result blocks
-// from the C heap, and which blocks and ranges are large enough for the
-// system to fill in or read in at once (system.h).
-
 #include "platform/memory_blocks.h"
 
 #include <cstdlib>

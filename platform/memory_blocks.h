@@ -17,9 +17,9 @@ void* allocateZeroedWorkingBlock(size_t size);
 void releaseWorkingBlock(void* block);
 
 // A block for a result handed to the caller, who owns it and releases it with
-// free: from the general-purpose heap, uninitialised, and with its pages
-// filled in at once when it is large (see prefaultLargeBlock), since the
-// result is written whole right away. Null when refused.
+// free: uninitialised, and with its pages filled in at once when it is large
+// (see prefaultLargeBlock), since the result is written whole right away.
+// Null when refused.
 void* allocatePrefaultedResultBlock(size_t size);
 
 // Has the kernel fill in all pages of a block of `size` bytes at once, where

@@ -3,10 +3,6 @@
 // end the process. While a read runs under the guard, such a fault inside
 // the guarded range abandons the read instead, and the guard reports it.
 //
-//     if (!readUnderPageFaultGuard(bytes, size, convertPixels, &conversion)) {
-//         ... a page of the range vanished: the read was abandoned ...
-//     }
-//
 // The read is abandoned where it faulted, without unwinding: it must hold
 // nothing that stopping there would leak (no block of its own, no object
 // with a destructor), only what its caller owns. The guarded range is taken

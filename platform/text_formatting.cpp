@@ -1,5 +1,3 @@
-// Texts that name a file: wholly the system's formatting (system.h).
-
 #include "platform/text_formatting.h"
 
 #include "platform/system.h"

@@ -1,5 +1,3 @@
-// The window's presence: wholly the system's (system.h).
-
 #include "platform/window_presence.h"
 
 #include "platform/system.h"

@@ -22,7 +22,7 @@ TEST_F(FaultInjection, EachAcquisitionFailingGivesItsTextAndLeavesNothingBehind)
         std::string text;
     } acquisitions[] = {
         {"file", openFailure},
-        {"NormalizedDib", "Out of memory."},
+        {"bitmap description", "Out of memory."},
         {"destination header", "Out of memory."},
         {"24-bit picture", "Out of memory."},
         {"mapping of the pixels", openFailure},

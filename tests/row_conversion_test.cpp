@@ -46,8 +46,8 @@ using RowConversion = LoaderTest;
 TEST(Palette, FillsExactlyItsTwoHundredAndFiftySixEntries) {
     constexpr uint32_t guardWord = 0xa5a5a5a5;
     for (uint32_t present : {0u, 2u, 255u, 256u, 300u}) {
-        std::vector<uint32_t> block((sizeof(BitmapDescription) + 300 * sizeof(RgbQuad)) / 4 + 1);
-        BitmapDescription* source = reinterpret_cast<BitmapDescription*>(block.data());
+        std::vector<uint32_t> block((sizeof(NormalizedDib) + 300 * sizeof(RgbQuad)) / 4 + 1);
+        NormalizedDib* source = reinterpret_cast<NormalizedDib*>(block.data());
         source->colorTableLength = present;
         for (uint32_t i = 0; i < present; ++i) {
             source->colors[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i + 1), static_cast<uint8_t>(i + 2), 0};

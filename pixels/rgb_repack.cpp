@@ -1,4 +1,4 @@
-#include "dib/rgb_repack.h"
+#include "pixels/rgb_repack.h"
 
 #include <cstddef>
 
