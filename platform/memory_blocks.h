@@ -1,5 +1,5 @@
 // Memory blocks for the loader's working records and for its results. The
-// working blocks are the system's (malloc on Linux, LocalAlloc on Windows);
+// working blocks are the system's (malloc on POSIX, LocalAlloc on Windows);
 // the results come from the C heap on every system.
 #pragma once
 
@@ -25,14 +25,13 @@ void* allocatePrefaultedResultBlock(size_t size);
 // Has the kernel fill in all pages of a block of `size` bytes at once, where
 // the block is large enough for that to pay (1 MiB or more), instead of one
 // page fault for each 4 KiB page as the first write reaches it. The block's
-// contents are unchanged. Linux does it where the kernel can (5.14 on);
-// Windows by locking the pages, as far as the process may lock them.
+// contents are unchanged. Each system does it as far as it can
+// (systemPrefaultPages, system.h).
 void prefaultLargeBlock(void* block, size_t size);
 
 // Has the kernel read in all pages of `size` bytes from `start` at once, for
 // a range large enough for that to pay (1 MiB or more), instead of one page
 // fault at a time as reads reach them. Pages that cannot be read in (a
-// mapped file cut short) are left to fault as usual. Linux does it where
-// the kernel can (5.14 on); Windows reads a mapped file ahead by itself, and
-// nothing is done there.
+// mapped file cut short) are left to fault as usual. Each system does it as
+// far as it can (systemPrefetchPages, system.h).
 void prefetchLargeRange(const void* start, size_t size);

@@ -3,7 +3,7 @@
 #pragma once
 
 // Called first in main, with main's arguments, which it reads and leaves as
-// they are (GLUT gets them all). Makes sure that, on Linux:
+// they are (GLUT gets them all). Makes sure that, on a POSIX system:
 // - korvil's standard input, output and error are open, so that nothing it
 //   or a library opens later is taken for one of them;
 // - the signals korvil relies on reach it, and writing to an output nobody

@@ -83,6 +83,8 @@ void systemReleaseWorkingBlock(void* block);
 // of the process's own, about to be written whole) at once, where it can,
 // instead of one fault a page as the writes reach them; the contents are
 // unchanged. Called for large blocks only (memory_blocks.cpp says which).
+// - POSIX: where the system has a call for it (Linux from 5.14 on);
+// - Windows: by locking the pages, as far as the process may lock them.
 void systemPrefaultPages(void* block, size_t size);
 
 // Has the system read in the pages of the `size` bytes from `start` (a
@@ -90,6 +92,8 @@ void systemPrefaultPages(void* block, size_t size);
 // system does not read ahead by itself. Pages that cannot be read in (a file
 // cut short) are left to fault as usual, without a fault here. Called for
 // large ranges only.
+// - POSIX: where the system has a call for it (Linux from 5.14 on);
+// - Windows: nothing, as it reads a mapped file ahead by itself.
 void systemPrefetchPages(const void* start, size_t size);
 
 // --- Page-fault guard (page_fault_guard.h) ----------------------------------
