@@ -278,13 +278,17 @@ TEST_F(WindowsViewerTest, AFileCutShortDuringTheLoadShowsTheConversionErrorBox) 
 // STATUS_CONTROL_C_EXIT, 0xC000013A, of which Wine's process exits with the
 // low byte. Never 0, as if it had ended well. (Sent to korvil.exe alone: its
 // process group also holds the Wine server and services it started, which
-// SIGINT would end, and korvil.exe with them.)
+// SIGINT would end, and korvil.exe with them.) Pressed once the picture is
+// shown, as a user would: Wine's SIGINT handler starts the thread that runs
+// the Ctrl-C handlers from inside the signal handler, which allocates, and
+// so hangs for ever when the signal lands while the window's thread is
+// inside malloc, as it often is while OpenGL draws the first frame.
 TEST_F(WindowsViewerTest, CtrlCEndsItWithTheStatusWindowsGivesIt) {
-    const Bytes sample = fileBytes(KORVIL_SAMPLE_PICTURE);
-    ASSERT_FALSE(sample.empty());
-    startWindowsViewer(sample, windowsTree + "/korvil.exe");
+    const PictureRows picture = {{0x2060a0, 0xc08040}};
+    startWindowsViewer(buildBmp(uncompressedPicture(2, 1, 24, picture)), windowsTree + "/korvil.exe");
     Window client;
     waitForClientArea(&client);
+    ASSERT_EQ(waitForFrame(client, expectedFrame(picture, promised::windowWidth, promised::windowHeight)), "");
     ASSERT_EQ(kill(viewer_.pid, SIGINT), 0);
     // Wine's server may end the process's threads, and with them the
     // process, by SIGKILL before its own exit with the status lands: an end
