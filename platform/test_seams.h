@@ -1,11 +1,11 @@
 // Seams through which the tests and the fuzzer reach into the platform
 // layer's services: its acquisitions, its reads and the boxes it shows (the
 // loader's own steps are in dib/load_steps.h, the pixels' switch in
-// pixels/vector_steps.h). They exist only in the copies of the loader built for the
-// tests and the fuzzer (with KORVIL_TEST_SEAMS); in korvil's own, each is a
-// do-nothing that is inlined where it is called, at every optimisation level
-// (-O0 too, which inlines nothing it isn't told to), so the program holds
-// neither a hook nor a name of one.
+// pixels/vector_steps.h). They exist only in the copies of the loader built
+// for the tests and the fuzzer (with KORVIL_TEST_SEAMS); in korvil's own,
+// each is a do-nothing that is inlined where it is called, at every
+// optimisation level (-O0 too, which inlines nothing it isn't told to), so
+// the program holds neither a hook nor a name of one.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,8 @@
-// The crash report on a POSIX system: a handler of each signal whose default action
-// ends the process after a crash writes its line, made before any crash for
-// each signal and phase, with write(2) alone, then has the process end by
-// that signal at its default action, as it would have without the handler.
+// The crash report on a POSIX system: a handler of each signal whose
+// default action ends the process after a crash writes its line, made before
+// any crash for each signal and phase, with write(2) alone, then has the
+// process end by that signal at its default action, as it would have without
+// the handler.
 //
 // A fault the kernel raised (a read of memory that is not there, a division
 // by zero, an instruction the processor does not know) is left to happen
@@ -29,8 +30,6 @@
 
 namespace {
 
-constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
-constexpr size_t crashSignalCount = sizeof crashSignals / sizeof crashSignals[0];
 constexpr size_t phaseCount = 3;
 
 // Each line, by phase (ViewerPhase's order) and signal (crashSignals').

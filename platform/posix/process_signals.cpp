@@ -5,6 +5,8 @@
 
 #include <initializer_list>
 
+#include "platform/posix/crash_signals.h"
+
 void setDisposition(int signalNumber, void (*handler)(int)) {
     struct sigaction action = {};
     action.sa_handler = handler;
@@ -15,9 +17,8 @@ void setDisposition(int signalNumber, void (*handler)(int)) {
 void prepareProcessSignals() {
     sigset_t relied;
     sigemptyset(&relied);
-    for (int signalNumber : {SIGBUS, SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT, SIGFPE, SIGILL}) {
-        sigaddset(&relied, signalNumber);
-    }
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&relied, signalNumber);
+    for (int signalNumber : crashSignals) sigaddset(&relied, signalNumber);  // SIGBUS among them
     sigprocmask(SIG_UNBLOCK, &relied, nullptr);
     // A handler does not survive exec: SIGCHLD is at its default or ignored,
     // and ignored, children vanish without a status to wait for.
