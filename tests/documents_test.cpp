@@ -21,6 +21,9 @@ namespace {
 const char* const documents[] = {"README.md", "doc/korvil.1", "packaging/windows/README.txt",
                                  "packaging/installed-README.md"};
 
+// The documents that name the release's files (its packages, its zip).
+const char* const releaseDocuments[] = {"README.md"};
+
 std::string readDocument(const std::string& name) {
     std::ifstream file(std::string(KORVIL_SOURCE_DIR) + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -154,6 +157,39 @@ TEST(Documents, QuoteTheFailureTextsAsKorvilWritesThem) {
             EXPECT_EQ(line, promised::boxCaption) << name << " on the standard-error form";
         }
     }
+}
+
+// The one version the tree calls itself: CMake's project version (the zip's
+// name, which tests/windows/check-zip checks against debian/changelog),
+// CHANGELOG.md's newest release, debian/changelog's first entry, the manual
+// page's footer, and every package file the documents name.
+TEST(Release, OneVersionEverywhere) {
+    const std::string cmake = readDocument("CMakeLists.txt");
+    const std::vector<std::string> projectVersion = quotes(cmake, "project\\(korvil VERSION ([0-9.]+)");
+    ASSERT_EQ(projectVersion.size(), 1u) << "CMakeLists.txt gives no project version";
+    const std::string version = projectVersion[0];
+
+    const std::vector<std::string> releases = quotes(readDocument("CHANGELOG.md"), "\n## ([^ \n]+) \\(\\d{4}-\\d\\d-\\d\\d\\)\n");
+    ASSERT_FALSE(releases.empty()) << "CHANGELOG.md names no release";
+    EXPECT_EQ(releases[0], version) << "CHANGELOG.md's newest release";
+
+    const std::string debianChangelog = readDocument("debian/changelog");
+    EXPECT_EQ(debianChangelog.substr(0, debianChangelog.find('\n')), "korvil (" + version + ") unstable; urgency=medium")
+        << "debian/changelog's first entry";
+
+    const std::vector<std::string> manual = quotes(readDocument("doc/korvil.1"), "(?:^|\n)\\.TH KORVIL 1 \\S+ \"korvil ([^\"]+)\"");
+    ASSERT_EQ(manual.size(), 1u) << "the manual page has no .TH line naming korvil's version";
+    EXPECT_EQ(manual[0], version) << "the manual page's version";
+
+    size_t named = 0;
+    for (const char* name : releaseDocuments) {
+        for (const std::string& quoted :
+             quotes(readDocument(name), "korvil(?:-dbgsym)?[_-]([0-9][0-9.]*[0-9])(?:_amd64\\.|\\.dsc|\\.tar|-win64)")) {
+            EXPECT_EQ(quoted, version) << name << " names a package file of another version";
+            ++named;
+        }
+    }
+    EXPECT_GT(named, 0u) << "no document names a package file";
 }
 
 }  // namespace
