@@ -3,8 +3,11 @@
 // size, the zoom, the picture's corner, the box's caption and the failure
 // texts. Each document is read as running text, its markup and line breaks
 // taken out, so that a quote wrapped over two lines counts; every quote of a
-// kind must give the promised value, and each document quotes each kind at
-// least once.
+// kind must give the promised value, and each reader's document (the
+// repository's, whose README says what you see and whose other documents
+// the rest; the manual page; the READMEs installed and in the Windows zip;
+// the package's description, as `apt show` shows it) quotes each kind it
+// promises at least once.
 
 #include <gtest/gtest.h>
 
@@ -18,11 +21,35 @@
 
 namespace {
 
-const char* const documents[] = {"README.md", "doc/korvil.1", "packaging/windows/README.txt",
-                                 "packaging/installed-README.md"};
+// What a quote is of.
+enum class Kind { title, caption, place, size, zoom, square, corner, shown };
+
+// A reader's document: its files, read as one text, and the kinds it must
+// quote at least once (any other kind it quotes must be right all the
+// same), with or without every failure text.
+struct Document {
+    const char* what;
+    std::vector<std::string> files;
+    std::vector<Kind> says;
+    bool failureTexts;
+};
+
+const std::vector<Kind> everyKind = {Kind::title, Kind::caption, Kind::place, Kind::size,
+                                     Kind::zoom,  Kind::square,  Kind::corner};
+
+const std::vector<Document> documents = {
+    {"the repository's documents",
+     {"README.md", "doc/using.md", "doc/troubleshooting.md", "doc/windows.md", "doc/packaging.md", "CONTRIBUTING.md"},
+     everyKind, true},
+    {"README.md", {"README.md"}, everyKind, false},
+    {"doc/korvil.1", {"doc/korvil.1"}, everyKind, true},
+    {"packaging/windows/README.txt", {"packaging/windows/README.txt"}, everyKind, true},
+    {"packaging/installed-README.md", {"packaging/installed-README.md"}, everyKind, true},
+    {"debian/control's description", {"debian/control"}, {Kind::title, Kind::size, Kind::zoom}, false},
+};
 
 // The documents that name the release's files (its packages, its zip).
-const char* const releaseDocuments[] = {"README.md"};
+const char* const releaseDocuments[] = {"doc/packaging.md", "doc/windows.md"};
 
 std::string readDocument(const std::string& name) {
     std::ifstream file(std::string(KORVIL_SOURCE_DIR) + "/" + name, std::ios::binary);
@@ -78,65 +105,84 @@ std::string withoutLineEnd(std::string text) {
 }
 
 struct Quote {
+    Kind kind;
     const char* what;
     std::string pattern;   // a regular expression, its groups the value quoted
     std::string promised;  // the groups as the promise gives them
-    bool saidEverywhere;   // every document says it (else: those that do, right)
 };
 
 std::vector<Quote> promisedQuotes() {
     using namespace promised;
     const std::string times = "(?:×|x)";
-    const std::string size = std::to_string(windowWidth) + "," + std::to_string(windowHeight);
+    const std::string windowSize = std::to_string(windowWidth) + "," + std::to_string(windowHeight);
     // What the window shows of a picture at its starting size.
-    const std::string shown = std::to_string((windowWidth - cornerPixel(windowWidth)) / zoom) + "," +
+    const std::string shownPixels = std::to_string((windowWidth - cornerPixel(windowWidth)) / zoom) + "," +
                               std::to_string((windowHeight - cornerPixel(windowHeight)) / zoom);
     return {
-        {"the window's title", "window titled [\"']?(\\w+)", windowTitle, true},
-        {"the box's caption", "box titled [\"']?(\\w+)", boxCaption, true},
-        {"the window's place", "at \\((\\d+), (\\d+)\\) on the screen",
-         std::to_string(windowX) + "," + std::to_string(windowY), true},
-        {"the window's size", "(\\d+) " + times + " (\\d+) pixels", size, true},
-        {"the zoom", "at (\\w+(?: times)?) its size", zoomInWords, true},
-        {"a picture pixel's square", "(\\d+) " + times + " (\\d+) square",
-         std::to_string(zoom) + "," + std::to_string(zoom), true},
-        {"the corner's share of the window", "(\\d+) ?% (?:of the|into the|in\\))", std::to_string(cornerPercent),
-         true},
-        {"the picture pixels the window shows", "(\\d+) " + times + " (\\d+) of (?:the|a) picture's pixels", shown,
-         false},
+        {Kind::title, "the window's title", "window titled [\"']?(\\w+)", windowTitle},
+        {Kind::caption, "the box's caption", "box titled [\"']?(\\w+)", boxCaption},
+        {Kind::place, "the window's place", "at \\((\\d+), (\\d+)\\) on the screen",
+         std::to_string(windowX) + "," + std::to_string(windowY)},
+        {Kind::size, "the window's size", "(\\d+) " + times + " (\\d+) (?:pixels|window)", windowSize},
+        {Kind::zoom, "the zoom", "at (\\w+(?: times)?) its size", zoomInWords},
+        {Kind::square, "a picture pixel's square", "(\\d+) " + times + " (\\d+) square",
+         std::to_string(zoom) + "," + std::to_string(zoom)},
+        {Kind::corner, "the corner's share of the window", "(\\d+) ?% (?:of the|into the|in\\))",
+         std::to_string(cornerPercent)},
+        {Kind::shown, "the picture pixels the window shows", "(\\d+) " + times + " (\\d+) of (?:the|a) picture's pixels",
+         shownPixels},
     };
 }
 
+// The document's files as one running text.
+std::string documentText(const Document& document) {
+    std::string text;
+    for (const std::string& name : document.files) {
+        const std::string file = readDocument(name);
+        EXPECT_FALSE(file.empty()) << name << " can't be read";
+        text += runningText(file) + " ";
+    }
+    return text;
+}
+
+bool says(const Document& document, Kind kind) {
+    for (Kind said : document.says) {
+        if (said == kind) return true;
+    }
+    return false;
+}
+
 TEST(Documents, QuoteWhatKorvilShowsAsPromised) {
-    for (const char* name : documents) {
-        const std::string document = readDocument(name);
-        ASSERT_FALSE(document.empty()) << name << " can't be read";
-        const std::string text = runningText(document);
+    for (const Document& document : documents) {
+        const std::string text = documentText(document);
         for (const Quote& quote : promisedQuotes()) {
             const std::vector<std::string> found = quotes(text, quote.pattern);
-            EXPECT_TRUE(!quote.saidEverywhere || !found.empty()) << name << " does not say " << quote.what;
+            EXPECT_TRUE(!says(document, quote.kind) || !found.empty()) << document.what << " does not say " << quote.what;
             for (const std::string& value : found) {
-                EXPECT_EQ(value, quote.promised) << name << " on " << quote.what;
+                EXPECT_EQ(value, quote.promised) << document.what << " on " << quote.what;
             }
         }
         // The corner of the starting window, where a document gives it.
         for (const std::string& corner : quotes(text, "\\((\\d+) pixels from the left and (\\d+) from the bottom\\)")) {
             EXPECT_EQ(corner, std::to_string(promised::cornerPixel(promised::windowWidth)) + "," +
                                   std::to_string(promised::cornerPixel(promised::windowHeight)))
-                << name << " on the picture's corner";
+                << document.what << " on the picture's corner";
         }
     }
 }
 
-// Each document quotes every failure text as korvil writes it (its line end
-// aside), and whatever starts or ends as one of them is the whole of it: a
-// quote that differs from the text can't hide beside a right one.
+// Each user's document quotes every failure text as korvil writes it (its
+// line end aside), and in every document whatever starts or ends as one of
+// them is the whole of it: a quote that differs from the text can't hide
+// beside a right one.
 TEST(Documents, QuoteTheFailureTextsAsKorvilWritesThem) {
-    for (const char* name : documents) {
-        const std::string text = runningText(readDocument(name));
+    for (const Document& document : documents) {
+        const char* const name = document.what;
+        const std::string text = documentText(document);
         for (const char* failure : promised::failureTexts) {
             const std::string quoted = withoutLineEnd(failure);
-            EXPECT_NE(text.find(quoted), std::string::npos) << name << " does not quote \"" << quoted << "\"";
+            EXPECT_TRUE(!document.failureTexts || text.find(quoted) != std::string::npos)
+                << name << " does not quote \"" << quoted << "\"";
             // Its first two words, wherever they stand, begin the whole text,
             // and its last two end it.
             const std::string opening = quoted.substr(0, quoted.find(' ', quoted.find(' ') + 1));
