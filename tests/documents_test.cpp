@@ -40,7 +40,8 @@ const std::vector<Kind> everyKind = {Kind::title, Kind::caption, Kind::place, Ki
 const std::vector<Document> documents = {
     {"the repository's documents",
      {"README.md", "doc/using.md", "doc/troubleshooting.md", "doc/windows.md", "doc/packaging.md", "CONTRIBUTING.md"},
-     everyKind, true},
+     everyKind,
+     true},
     {"README.md", {"README.md"}, everyKind, false},
     {"doc/korvil.1", {"doc/korvil.1"}, everyKind, true},
     {"packaging/windows/README.txt", {"packaging/windows/README.txt"}, everyKind, true},
@@ -117,7 +118,7 @@ std::vector<Quote> promisedQuotes() {
     const std::string windowSize = std::to_string(windowWidth) + "," + std::to_string(windowHeight);
     // What the window shows of a picture at its starting size.
     const std::string shownPixels = std::to_string((windowWidth - cornerPixel(windowWidth)) / zoom) + "," +
-                              std::to_string((windowHeight - cornerPixel(windowHeight)) / zoom);
+                                    std::to_string((windowHeight - cornerPixel(windowHeight)) / zoom);
     return {
         {Kind::title, "the window's title", "window titled [\"']?(\\w+)", windowTitle},
         {Kind::caption, "the box's caption", "box titled [\"']?(\\w+)", boxCaption},
@@ -129,8 +130,8 @@ std::vector<Quote> promisedQuotes() {
          std::to_string(zoom) + "," + std::to_string(zoom)},
         {Kind::corner, "the corner's share of the window", "(\\d+) ?% (?:of the|into the|in\\))",
          std::to_string(cornerPercent)},
-        {Kind::shown, "the picture pixels the window shows", "(\\d+) " + times + " (\\d+) of (?:the|a) picture's pixels",
-         shownPixels},
+        {Kind::shown, "the picture pixels the window shows",
+         "(\\d+) " + times + " (\\d+) of (?:the|a) picture's pixels", shownPixels},
     };
 }
 
@@ -157,7 +158,8 @@ TEST(Documents, QuoteWhatKorvilShowsAsPromised) {
         const std::string text = documentText(document);
         for (const Quote& quote : promisedQuotes()) {
             const std::vector<std::string> found = quotes(text, quote.pattern);
-            EXPECT_TRUE(!says(document, quote.kind) || !found.empty()) << document.what << " does not say " << quote.what;
+            EXPECT_TRUE(!says(document, quote.kind) || !found.empty())
+                << document.what << " does not say " << quote.what;
             for (const std::string& value : found) {
                 EXPECT_EQ(value, quote.promised) << document.what << " on " << quote.what;
             }
@@ -215,22 +217,25 @@ TEST(Release, OneVersionEverywhere) {
     ASSERT_EQ(projectVersion.size(), 1u) << "CMakeLists.txt gives no project version";
     const std::string version = projectVersion[0];
 
-    const std::vector<std::string> releases = quotes(readDocument("CHANGELOG.md"), "\n## ([^ \n]+) \\(\\d{4}-\\d\\d-\\d\\d\\)\n");
+    const std::vector<std::string> releases =
+        quotes(readDocument("CHANGELOG.md"), "\n## ([^ \n]+) \\(\\d{4}-\\d\\d-\\d\\d\\)\n");
     ASSERT_FALSE(releases.empty()) << "CHANGELOG.md names no release";
     EXPECT_EQ(releases[0], version) << "CHANGELOG.md's newest release";
 
     const std::string debianChangelog = readDocument("debian/changelog");
-    EXPECT_EQ(debianChangelog.substr(0, debianChangelog.find('\n')), "korvil (" + version + ") unstable; urgency=medium")
+    EXPECT_EQ(debianChangelog.substr(0, debianChangelog.find('\n')),
+              "korvil (" + version + ") unstable; urgency=medium")
         << "debian/changelog's first entry";
 
-    const std::vector<std::string> manual = quotes(readDocument("doc/korvil.1"), "(?:^|\n)\\.TH KORVIL 1 \\S+ \"korvil ([^\"]+)\"");
+    const std::vector<std::string> manual =
+        quotes(readDocument("doc/korvil.1"), "(?:^|\n)\\.TH KORVIL 1 \\S+ \"korvil ([^\"]+)\"");
     ASSERT_EQ(manual.size(), 1u) << "the manual page has no .TH line naming korvil's version";
     EXPECT_EQ(manual[0], version) << "the manual page's version";
 
     size_t named = 0;
     for (const char* name : releaseDocuments) {
-        for (const std::string& quoted :
-             quotes(readDocument(name), "korvil(?:-dbgsym)?[_-]([0-9][0-9.]*[0-9])(?:_amd64\\.|\\.dsc|\\.tar|-win64)")) {
+        for (const std::string& quoted : quotes(
+                 readDocument(name), "korvil(?:-dbgsym)?[_-]([0-9][0-9.]*[0-9])(?:_amd64\\.|\\.dsc|\\.tar|-win64)")) {
             EXPECT_EQ(quoted, version) << name << " names a package file of another version";
             ++named;
         }
