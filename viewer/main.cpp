@@ -25,6 +25,9 @@ int main(int argc, char** argv) {
     glutInitWindowSize(windowWidth, windowHeight);
     glutInitWindowPosition(windowPositionX, windowPositionY);
     glutCreateWindow(windowTitle);
+    // At once: from here on another program may destroy the window, shown
+    // by a window manager as soon as it is made.
+    watchCurrentWindow();
     // A black frame as the window opens, before a window manager shows it.
     // OpenGL may size the buffers it draws into as the window was made, and
     // ask the window's size anew only after a swap (as Mesa's software
@@ -33,7 +36,6 @@ int main(int argc, char** argv) {
     // for the size the window was made with.
     glClear(GL_COLOR_BUFFER_BIT);
     glutSwapBuffers();
-    watchCurrentWindow();
     glutDisplayFunc(display);
     glutReshapeFunc(reshape);
     enterViewerPhase(ViewerPhase::drawing);
