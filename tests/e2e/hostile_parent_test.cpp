@@ -360,14 +360,10 @@ TEST_P(ProcessLimitTest, ThePictureShowsAllTheSame) {
     ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
     const std::string user = std::to_string(2000000000 + getpid() % 1000000);
     ChildSetup setup;
-    setup.arguments = {PRLIMIT_PROGRAM,
-                       "--nproc=" + std::to_string(GetParam().processes),
-                       SETPRIV_PROGRAM,
-                       "--reuid=" + user,
-                       "--regid=" + user,
-                       "--clear-groups",
-                       "/usr/bin/env",
-                       "HOME=" + folder_};
+    setup.arguments = {PRLIMIT_PROGRAM,   "--nproc=" + std::to_string(GetParam().processes),
+                       SETPRIV_PROGRAM,   "--reuid=" + user,
+                       "--regid=" + user, "--clear-groups",
+                       "/usr/bin/env",    "HOME=" + folder_};
     PictureRows rows = distinctColours(7, 5);
     startViewer(bitmapFile(rows), setup);
     TopLevelWindow window;
@@ -378,8 +374,7 @@ TEST_P(ProcessLimitTest, ThePictureShowsAllTheSame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, ProcessLimitTest,
-                         ::testing::Values(ProcessLimit{"KorvilsOwnThreadAlone", 1},
-                                           ProcessLimit{"OneThreadMore", 2}),
+                         ::testing::Values(ProcessLimit{"KorvilsOwnThreadAlone", 1}, ProcessLimit{"OneThreadMore", 2}),
                          [](const ::testing::TestParamInfo<ProcessLimit>& info) {
                              return std::string(info.param.name);
                          });

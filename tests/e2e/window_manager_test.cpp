@@ -4,11 +4,12 @@
 // its window goes there; and a window manager that ended without cleaning
 // up, which must not keep korvil's window from opening.
 
+#include "tests/e2e/window_manager.h"
+
 #include <signal.h>
 
 #include "sample/sample_picture.h"
 #include "tests/e2e/viewer_fixture.h"
-#include "tests/e2e/window_manager.h"
 
 namespace {
 
@@ -143,15 +144,16 @@ TEST_P(WindowGoneUnderAWindowManagerTest, KorvilEndsWithZero) {
     EXPECT_EQ(howKorvilEnded(), "exit status 0") << viewerOutput();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WindowManagers, WindowGoneUnderAWindowManagerTest,
-    ::testing::Values(WindowEnding{"OpenboxWhileShown", openbox(), WindowGoes::whileShown},
-                      WindowEnding{"OpenboxWhileUnmapped", openbox(), WindowGoes::whileUnmapped},
-                      WindowEnding{"OpenboxWhileMinimised", openbox(), WindowGoes::whileMinimised},
-                      WindowEnding{"OpenboxWithItsFrame", openbox(), WindowGoes::withItsFrame},
-                      WindowEnding{"I3WhileUnmapped", i3(), WindowGoes::whileUnmapped},
-                      WindowEnding{"I3WithItsFrame", i3(), WindowGoes::withItsFrame}),
-    [](const ::testing::TestParamInfo<WindowEnding>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowGoneUnderAWindowManagerTest,
+                         ::testing::Values(WindowEnding{"OpenboxWhileShown", openbox(), WindowGoes::whileShown},
+                                           WindowEnding{"OpenboxWhileUnmapped", openbox(), WindowGoes::whileUnmapped},
+                                           WindowEnding{"OpenboxWhileMinimised", openbox(), WindowGoes::whileMinimised},
+                                           WindowEnding{"OpenboxWithItsFrame", openbox(), WindowGoes::withItsFrame},
+                                           WindowEnding{"I3WhileUnmapped", i3(), WindowGoes::whileUnmapped},
+                                           WindowEnding{"I3WithItsFrame", i3(), WindowGoes::withItsFrame}),
+                         [](const ::testing::TestParamInfo<WindowEnding>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A window manager killed outright leaves its check entry on the root
 // window, naming a window that went with it; korvil, started then, opens
