@@ -10,8 +10,8 @@
 //
 // The services the loader and the viewer call (crash_report.h, file_view.h,
 // memory_blocks.h, message_box.h, page_fault_guard.h, process_start.h,
-// text_formatting.h, window_presence.h) are implemented once, in platform/
-// itself, with these: what does not depend on the system (the tests' fault
+// text_formatting.h, window_presence.h, window_start.h) are implemented
+// once, in platform/ itself, with these: what does not depend on the system (the tests' fault
 // hook, the mapped range's bounds and rounding, which blocks are large, the
 // guarded range's first page, the resets of a closed file) is there, not
 // here. The pixel conversion (pixels/) is
@@ -158,22 +158,30 @@ void systemInstallCrashReport();
 // moment (one word written).
 void systemEnterViewerPhase(ViewerPhase phase);
 
-// --- The window's presence (window_presence.h) ------------------------------
-
-// Once the window is made and its context current: a request that fails
-// only because the window is gone is let pass, not taken for an error that
-// ends korvil:
-// - POSIX (X11): an X error handler in front of Xlib's (which ends the
-//   process with 1) lets pass BadWindow, BadDrawable and GLXBadDrawable about the
-//   window, and hands every other error to it;
-// - Windows: nothing to do (see below).
-void systemWatchCurrentWindow();
-
-// True when the window of the current OpenGL context no longer exists:
-// - POSIX (X11): another X client destroyed it;
-// - Windows: never, since no other program can destroy it.
+// --- The window (window_start.h, window_presence.h) ----------------------
 // Built into korvil alone, not into the loader: POSIX's ask X and GLX.
-bool systemCurrentWindowIsGone();
+
+// Just before GLUT opens its display and the window, puts right what would
+// keep the window from opening or from drawing:
+// - POSIX (X11): a window manager's check entry on the root window
+//   (_NET_SUPPORTING_WM_CHECK) that names a window no longer there, left by
+//   one that ended without clearing it, is removed, as the next window
+//   manager would (GLUT ends korvil with 1 when it reads it); and where the
+//   process cannot start as many threads as Mesa's software renderer would
+//   start (a process limit, `ulimit -u`), the renderer is told to draw in
+//   korvil's own thread, as it otherwise waits for ever for the threads it
+//   could not start;
+// - Windows: nothing to do.
+void systemPrepareWindowStart();
+
+// Once the window is made and its context current:
+// - POSIX (X11): korvil ends with 0 when the window's DestroyNotify comes,
+//   read by a converter of Xlib's events put in front of Xlib's own; until
+//   then, an X error handler in front of Xlib's (which ends the process with
+//   1) lets pass BadWindow, BadDrawable and GLXBadDrawable about the window,
+//   and hands every other error to it;
+// - Windows: nothing to do, since no other program can destroy the window.
+void systemWatchCurrentWindow();
 
 // --- Text formatting (text_formatting.h) ------------------------------------
 

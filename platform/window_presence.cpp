@@ -3,5 +3,3 @@
 #include "platform/system.h"
 
 void watchCurrentWindow() { systemWatchCurrentWindow(); }
-
-bool currentWindowIsGone() { return systemCurrentWindowIsGone(); }

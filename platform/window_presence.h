@@ -2,12 +2,10 @@
 // behind GLUT's back (on X, any client can), which GLUT does not notice.
 #pragma once
 
-// Called once the window is made, its OpenGL context current: from then on,
-// a request of korvil's that fails only because another program destroyed
-// the window (its drawing, its buffer swap) is no error that ends korvil,
-// which learns of the destruction from currentWindowIsGone instead.
+// Called once the window is made, its OpenGL context current. From then on,
+// korvil ends with 0, as when the user closes the window, as soon as another
+// program destroys the window, however it is then: shown, hidden (unmapped,
+// minimised) or inside a window manager's frame destroyed with it. Until
+// korvil has learnt of it, a request that fails only because the window is
+// gone (its drawing, its buffer swap) is no error that ends korvil.
 void watchCurrentWindow();
-
-// True when the window of the current OpenGL context no longer exists.
-// Called from a GLUT callback of that window.
-bool currentWindowIsGone();

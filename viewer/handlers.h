@@ -7,11 +7,6 @@
 // the first frame, says once on standard error when OpenGL refused any of it.
 void display();
 
-// Ends korvil, as when the user closes the window, when the window was
-// hidden because another program destroyed it (hidden otherwise, as when it
-// is minimised, korvil goes on).
-void windowStatus(int state);
-
-// Fits the viewport to the window and sets the fixed orthographic view of
-// viewHalfExtent (viewer/layout.h).
+// Fits the viewport, and the buffers drawn into, to the window, and sets the
+// fixed orthographic view of viewHalfExtent (viewer/layout.h).
 void reshape(int width, int height);

@@ -1,16 +1,26 @@
 // The window's presence on a POSIX system, where GLUT draws into an X
-// window, which any client may destroy (`xdotool windowclose`). The current
-// GLX drawable is that window, on GLUT's own connection.
+// window, which any client may destroy (`xdotool windowclose`, a window
+// manager destroying its frame with the window inside). The current GLX
+// drawable is that window, on GLUT's own connection.
 //
-// Asking the server for its attributes fails with BadWindow once it is gone.
-// A request of korvil's own can fail so too, when the window goes while
-// korvil draws: Xlib's error handler, which ends the process with 1, is kept
-// for every other error, but those that say the window is not there are let
-// pass. The server has sent korvil word of its going by then (UnmapNotify),
-// which GLUT hands on as the window being hidden.
+// GLUT asks for the window's structure events, DestroyNotify among them, but
+// takes no note of that one. Xlib turns each event off the wire into an
+// XEvent through a converter that a program may replace for one event type:
+// korvil's hands DestroyNotify to Xlib's own, then ends korvil if it was the
+// window's. It runs whenever Xlib reads events, whatever GLUT is doing, and
+// comes however the window goes: shown, unmapped (no UnmapNotify then) or
+// minimised.
+//
+// A request of korvil's own can fail once the window is gone and before its
+// DestroyNotify is read (its drawing, its buffer swap): Xlib's error handler,
+// which ends the process with 1, is kept for every other error, but those
+// that say the window is not there are let pass.
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>
+
+#include <cstdlib>
 
 #include "platform/system.h"
 
@@ -23,6 +33,7 @@ constexpr int glxBadDrawable = 2;
 Window watchedWindow = 0;
 int glxErrorBase = -1;
 XErrorHandler handlerBefore = nullptr;
+Bool (*destroyNotifyConverterBefore)(Display*, XEvent*, xEvent*) = nullptr;
 
 // The errors a request about a window that is gone fails with: the core
 // protocol's, and GLX's for a drawable.
@@ -37,7 +48,15 @@ int passErrorsOfTheGoneWindow(Display* display, XErrorEvent* error) {
     return handlerBefore != nullptr ? handlerBefore(display, error) : 0;
 }
 
-int ignoreError(Display*, XErrorEvent*) { return 0; }
+// Ends korvil with 0, as GLUT does when the user closes the window, once the
+// watched window's DestroyNotify arrives. GLUT's own way out is not taken:
+// it would destroy the window a second time, an error that ends korvil
+// with 1.
+Bool endWithTheWatchedWindow(Display* display, XEvent* event, xEvent* wire) {
+    Bool converted = destroyNotifyConverterBefore(display, event, wire);
+    if (converted && event->type == DestroyNotify && event->xdestroywindow.window == watchedWindow) std::_Exit(0);
+    return converted;
+}
 
 }  // namespace
 
@@ -48,16 +67,7 @@ void systemWatchCurrentWindow() {
     int eventBase = 0;
     if (!glXQueryExtension(display, &glxErrorBase, &eventBase)) glxErrorBase = -1;
     handlerBefore = XSetErrorHandler(passErrorsOfTheGoneWindow);
-}
-
-bool systemCurrentWindowIsGone() {
-    Display* display = glXGetCurrentDisplay();
-    GLXDrawable window = glXGetCurrentDrawable();
-    if (display == nullptr || window == 0) return false;
-    XSync(display, False);  // errors of earlier requests go to the handler in place
-    XErrorHandler previous = XSetErrorHandler(ignoreError);
-    XWindowAttributes attributes;
-    Status found = XGetWindowAttributes(display, window, &attributes);
-    XSetErrorHandler(previous);
-    return found == 0;
+    // Xlib's own converter of core events, which the hook hands each
+    // DestroyNotify to first.
+    destroyNotifyConverterBefore = XESetWireToEvent(display, DestroyNotify, endWithTheWatchedWindow);
 }

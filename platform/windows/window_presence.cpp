@@ -6,5 +6,3 @@
 #include "platform/system.h"
 
 void systemWatchCurrentWindow() {}
-
-bool systemCurrentWindowIsGone() { return false; }

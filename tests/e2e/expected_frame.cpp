@@ -2,7 +2,24 @@
 
 #include <cstdio>
 
+#include "tests/support/test_pictures.h"
 #include "tests/support/visible_promises.h"
+
+PictureRows distinctColours(int width, int height) {
+    PictureRows rows(height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t blue = 0x80 | (x >> 8) << 5 | (y >> 8) << 4 | ((x + 3 * y) & 0x0F);
+            rows[y].push_back((x & 0xFF) << 16 | (y & 0xFF) << 8 | blue);
+        }
+    }
+    return rows;
+}
+
+Bytes bitmapFile(const PictureRows& rows) {
+    return buildBmp(
+        uncompressedPicture(static_cast<int32_t>(rows[0].size()), static_cast<int32_t>(rows.size()), 24, rows));
+}
 
 Frame expectedFrame(const PictureRows& picture, int windowWidth, int windowHeight) {
     using promised::zoom;

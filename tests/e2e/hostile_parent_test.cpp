@@ -2,13 +2,14 @@
 // blocked or ignored through exec, standard descriptors closed, standard
 // error a pipe nobody reads or a file at its size limit, its box's process
 // killed first, a terminal that stops background writers, a PID namespace of
-// its own, an address-space limit, an SDL2 that cannot be loaded, an OpenGL
+// its own, an address-space limit, a process limit, an SDL2 that cannot be loaded, an OpenGL
 // that crashes. Its box never outlives it, its text is shown once, it never
 // hangs, and it never ends without a word.
 
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 
@@ -338,6 +339,45 @@ TEST_F(HostileParentTest, SmallPictureAtTheStartOfAHugeFileShowsUnderAnAddressSp
     EXPECT_EQ(waitForFrame(window.id, expectedFrame(rows, promised::windowWidth, promised::windowHeight)), "");
     EXPECT_EQ(viewerOutput(), "");
 }
+
+struct ProcessLimit {
+    const char* name;
+    int processes;  // the user's processes and threads, korvil's own thread among them
+};
+
+void PrintTo(const ProcessLimit& limit, std::ostream* out) { *out << limit.name; }
+
+class ProcessLimitTest : public ViewerTest, public ::testing::WithParamInterface<ProcessLimit> {};
+
+// Run by a user whose process limit (`ulimit -u`) leaves korvil too few
+// threads for those OpenGL's software renderer would start (one for each
+// processor, here two or more), korvil still shows its picture, instead of
+// a black window that hangs. The user is one of the test's own, running
+// nothing else; the limit holds only for users other than root.
+TEST_P(ProcessLimitTest, ThePictureShowsAllTheSame) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can run korvil as a user of the test's own";
+    if (sysconf(_SC_NPROCESSORS_ONLN) < 2) GTEST_SKIP() << "on one processor the renderer starts no thread";
+    ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+    const std::string user = std::to_string(2000000000 + getpid() % 1000000);
+    ChildSetup setup;
+    setup.arguments = {PRLIMIT_PROGRAM,   "--nproc=" + std::to_string(GetParam().processes),
+                       SETPRIV_PROGRAM,   "--reuid=" + user,
+                       "--regid=" + user, "--clear-groups",
+                       "/usr/bin/env",    "HOME=" + folder_};
+    PictureRows rows = distinctColours(7, 5);
+    startViewer(bitmapFile(rows), setup);
+    TopLevelWindow window;
+    ASSERT_TRUE(waitForWindow(promised::windowTitle, &window)) << howKorvilEnded() << ": " << viewerOutput();
+    EXPECT_EQ(waitForFrame(window.id, expectedFrame(rows, promised::windowWidth, promised::windowHeight)), "")
+        << viewerOutput();
+    EXPECT_TRUE(isRunning(&viewer_)) << viewerOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ProcessLimitTest,
+                         ::testing::Values(ProcessLimit{"KorvilsOwnThreadAlone", 1}, ProcessLimit{"OneThreadMore", 2}),
+                         [](const ::testing::TestParamInfo<ProcessLimit>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Under an address-space limit of about 2 GB, a run-length picture whose
 // commands could take 4 GB of an 8 GiB file cannot be mapped: korvil says

@@ -81,38 +81,77 @@ void stopVirtualDisplay(VirtualDisplay* display) {
     stopChild(&display->server);
 }
 
+namespace {
+
+// `id`'s title, its client area's place on the screen and size, and whether
+// it is viewable; false when it has just gone.
+bool describeWindow(Display* connection, Window id, TopLevelWindow* window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(connection, id, &attributes)) return false;
+    Window child;
+    if (!XTranslateCoordinates(connection, id, DefaultRootWindow(connection), 0, 0, &window->x, &window->y, &child)) {
+        return false;
+    }
+    window->id = id;
+    window->title = textProperty(connection, id, XInternAtom(connection, "_NET_WM_NAME", False));
+    if (window->title.empty()) window->title = textProperty(connection, id, XA_WM_NAME);
+    window->width = attributes.width;
+    window->height = attributes.height;
+    window->viewable = attributes.map_state == IsViewable;
+    return true;
+}
+
+std::vector<Window> childrenOf(Display* connection, Window parent) {
+    std::vector<Window> children;
+    Window root, parentOfParent, *list = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(connection, parent, &root, &parentOfParent, &list, &count)) return children;
+    children.assign(list, list + count);
+    if (list != nullptr) XFree(list);
+    return children;
+}
+
+}  // namespace
+
 std::vector<TopLevelWindow> listTopLevelWindows(Display* connection) {
     std::vector<TopLevelWindow> windows;
-    Window root, parent, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(connection, DefaultRootWindow(connection), &root, &parent, &children, &count)) return windows;
-    Atom netWmName = XInternAtom(connection, "_NET_WM_NAME", False);
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(connection, children[i], &attributes)) continue;  // just gone
+    for (Window id : childrenOf(connection, DefaultRootWindow(connection))) {
         TopLevelWindow window;
-        window.id = children[i];
-        window.title = textProperty(connection, children[i], netWmName);
-        if (window.title.empty()) window.title = textProperty(connection, children[i], XA_WM_NAME);
-        window.x = attributes.x + attributes.border_width;
-        window.y = attributes.y + attributes.border_width;
-        window.width = attributes.width;
-        window.height = attributes.height;
-        window.viewable = attributes.map_state == IsViewable;
-        windows.push_back(window);
+        if (describeWindow(connection, id, &window)) windows.push_back(window);
     }
-    if (children != nullptr) XFree(children);
     return windows;
 }
 
 bool findWindow(Display* connection, const std::string& title, bool viewableOnly, TopLevelWindow* found) {
-    for (const TopLevelWindow& window : listTopLevelWindows(connection)) {
-        if (window.title == title && (window.viewable || !viewableOnly)) {
-            *found = window;
-            return true;
+    // The root's children first, then theirs, and so on: a window manager
+    // puts each window it manages inside a frame of its own.
+    std::vector<Window> level = childrenOf(connection, DefaultRootWindow(connection));
+    while (!level.empty()) {
+        std::vector<Window> next;
+        for (Window id : level) {
+            TopLevelWindow window;
+            if (!describeWindow(connection, id, &window)) continue;  // just gone
+            if (window.title == title && (window.viewable || !viewableOnly)) {
+                *found = window;
+                return true;
+            }
+            for (Window child : childrenOf(connection, id)) next.push_back(child);
         }
+        level = next;
     }
     return false;
+}
+
+Window topLevelWindowHolding(Display* connection, Window window) {
+    Window root = DefaultRootWindow(connection);
+    for (;;) {
+        Window rootOfTree, parent, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(connection, window, &rootOfTree, &parent, &children, &count)) return 0;
+        if (children != nullptr) XFree(children);
+        if (parent == root) return window;
+        window = parent;
+    }
 }
 
 bool grabWindow(Display* connection, Window window, Frame* frame) {

@@ -22,6 +22,8 @@ struct VirtualDisplay {
 bool startVirtualDisplay(VirtualDisplay* display, std::string* problem);
 void stopVirtualDisplay(VirtualDisplay* display);
 
+// A window as the tests find it: a top-level one, or one that a window
+// manager has put inside a frame of its own.
 struct TopLevelWindow {
     Window id = 0;
     std::string title;  // _NET_WM_NAME (UTF-8) when set, else WM_NAME
@@ -35,8 +37,13 @@ struct TopLevelWindow {
 // The root window's children, the way `xwininfo -root -children` lists them.
 std::vector<TopLevelWindow> listTopLevelWindows(Display* connection);
 
-// The first top-level window titled `title`; only viewable ones if asked.
+// The first window titled `title`, a top-level one or the nearest to the
+// root (inside a window manager's frame); only viewable ones if asked.
 bool findWindow(Display* connection, const std::string& title, bool viewableOnly, TopLevelWindow* found);
+
+// The root's child that holds `window`: itself without a window manager, its
+// frame with one; 0 when it is gone.
+Window topLevelWindowHolding(Display* connection, Window window);
 
 // Window contents as 0xRRGGBB values, top row first (X's own orientation).
 struct Frame {
