@@ -4,12 +4,11 @@
 // its window goes there; and a window manager that ended without cleaning
 // up, which must not keep korvil's window from opening.
 
-#include "tests/e2e/window_manager.h"
-
 #include <signal.h>
 
 #include "sample/sample_picture.h"
 #include "tests/e2e/viewer_fixture.h"
+#include "tests/e2e/window_manager.h"
 
 namespace {
 
