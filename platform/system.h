@@ -9,13 +9,19 @@
 // "POSIX" is platform/posix/, and "Linux" what platform/linux/ adds.
 //
 // The services the loader and the viewer call (crash_report.h, file_view.h,
-// memory_blocks.h, message_box.h, page_fault_guard.h, process_start.h,
-// text_formatting.h, window_presence.h) are implemented once, in platform/
-// itself, with these: what does not depend on the system (the tests' fault
-// hook, the mapped range's bounds and rounding, which blocks are large, the
-// guarded range's first page, the resets of a closed file) is there, not
-// here. The pixel conversion (pixels/) is
-// korvil's own on every system.
+// memory_blocks.h, message_box.h, page_fault_guard.h, process_start.h) are
+// implemented once, in platform/ itself, with these: what does not depend on
+// the system (the tests' fault hook, the mapped range's bounds and rounding,
+// the read that goes on after a short one, which blocks are large, the
+// guarded range's first page, the crash line's words, the resets of a
+// closed file) is there, not here. Where a service is the system's call and
+// nothing more, the system implements the service's own function, whose
+// header is its one contract:
+// - formatTextWithName (text_formatting.h);
+// - pageFaultGuardIsArmed (page_fault_guard.h);
+// - watchCurrentWindow and currentWindowIsGone (window_presence.h), built
+//   into korvil alone, not into the loader.
+// The pixel conversion (pixels/) is korvil's own on every system.
 //
 // Where a system has no such thing, its function says so and does nothing
 // (as Windows' systemPrefetchPages).
@@ -24,8 +30,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/crash_report.h"
-#include "platform/file_view.h"
 #include "system_file.h"
 
 // --- Files (file_view.h) --------------------------------------------------
@@ -59,10 +63,12 @@ const uint8_t* systemMapFile(SystemFile* file, uint64_t offset, size_t size);
 // Undoes systemMapFile; called only after it succeeded.
 void systemUnmapFile(SystemFile* file);
 
-// Copies `count` bytes from `offset` of the open file into `destination`:
-// FileRead::whole when they all were; endedEarly when the file ended before
-// them; failed when the system could not read them (an I/O error).
-FileRead systemReadFile(const SystemFile* file, uint64_t offset, void* destination, size_t count);
+// Reads at most `count` bytes (1 or more) from `offset` of the open file
+// into `destination`, with one read of the system's, tried again when a
+// signal interrupted it before it read anything. How many it read, 1 or
+// more; 0 when the file ends at `offset`; -1 when the system could not read
+// them (an I/O error).
+ptrdiff_t systemReadFilePart(const SystemFile* file, uint64_t offset, void* destination, size_t count);
 
 // The open file's size now, in `size`; false when it cannot be found.
 bool systemFileSize(const SystemFile* file, uint64_t* size);
@@ -115,9 +121,6 @@ uintptr_t systemPageBytes();
 //   taken by a vectored handler added at the first guarded read.
 bool systemReadUnderPageFaultGuard(uintptr_t first, uintptr_t end, void (*read)(void* context), void* context);
 
-// True while a read of the calling thread runs under a guard.
-bool systemPageFaultGuardIsArmed();
-
 // --- Message boxes (message_box.h) ------------------------------------------
 
 // Shows `text` in a modal box titled `caption` with one OK button, and
@@ -134,50 +137,18 @@ bool systemShowMessageBox(const char* caption, const char* text);
 
 // --- The process's start (process_start.h) ----------------------------------
 
-// Puts in place, first thing in main, what process_start.h lists, as far as
-// the system has it to do: POSIX opens closed standard descriptors, sets the
-// signal state korvil relies on and takes the display named by -display for
-// the boxes; Windows asks for failures instead of system boxes for a drive
-// without its medium. process_start.cpp then installs the crash report
-// (systemInstallCrashReport), the same on every system.
+// Puts in place what process_start.h lists for this system, the crash
+// report aside, which process_start.cpp installs next on every system.
 void systemPrepareProcessStart(int argc, char** argv);
 
 // --- Crash reports (crash_report.h) -----------------------------------------
 
 // Puts in place, as the process starts, what writes crash_report.h's line
+// (put together by crash_line.h's composeCrashLine, which names the phase)
 // and then ends the process as it would have ended without it:
 // - POSIX: handlers of SIGSEGV, SIGBUS, SIGABRT, SIGFPE and SIGILL, on a
-//   stack of their own, that write the line with write(2) alone (a text
-//   made before any crash), then end the process by the same signal at its
-//   default action;
+//   stack of their own, that write the line with write(2) alone, then end
+//   the process by the same signal at its default action;
 // - Windows: an unhandled-exception filter that writes the line with
 //   WriteFile alone and hands the exception on, as if it were not there.
 void systemInstallCrashReport();
-
-// Names the phase the next crash line gives; safe against a crash at any
-// moment (one word written).
-void systemEnterViewerPhase(ViewerPhase phase);
-
-// --- The window's presence (window_presence.h) ------------------------------
-
-// Once the window is made and its context current: a request that fails
-// only because the window is gone is let pass, not taken for an error that
-// ends korvil:
-// - POSIX (X11): an X error handler in front of Xlib's (which ends the
-//   process with 1) lets pass BadWindow, BadDrawable and GLXBadDrawable about the
-//   window, and hands every other error to it;
-// - Windows: nothing to do (see below).
-void systemWatchCurrentWindow();
-
-// True when the window of the current OpenGL context no longer exists:
-// - POSIX (X11): another X client destroyed it;
-// - Windows: never, since no other program can destroy it.
-// Built into korvil alone, not into the loader: POSIX's ask X and GLX.
-bool systemCurrentWindowIsGone();
-
-// --- Text formatting (text_formatting.h) ------------------------------------
-
-// Writes `format`, whose one conversion is %s, filled with `name`, into the
-// `size` bytes at `text` (size 1 or more) with the system's own formatting:
-// always terminated, cut short to size - 1 characters when longer.
-void systemFormatTextWithName(char* text, size_t size, const char* format, const char* name);

@@ -9,10 +9,10 @@
 // pass. The server has sent korvil word of its going by then (UnmapNotify),
 // which GLUT hands on as the window being hidden.
 
+#include "platform/window_presence.h"
+
 #include <GL/glx.h>
 #include <X11/Xlib.h>
-
-#include "platform/system.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ int ignoreError(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
-void systemWatchCurrentWindow() {
+void watchCurrentWindow() {
     Display* display = glXGetCurrentDisplay();
     if (display == nullptr) return;
     watchedWindow = glXGetCurrentDrawable();
@@ -50,7 +50,7 @@ void systemWatchCurrentWindow() {
     handlerBefore = XSetErrorHandler(passErrorsOfTheGoneWindow);
 }
 
-bool systemCurrentWindowIsGone() {
+bool currentWindowIsGone() {
     Display* display = glXGetCurrentDisplay();
     GLXDrawable window = glXGetCurrentDrawable();
     if (display == nullptr || window == 0) return false;

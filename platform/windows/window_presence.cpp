@@ -3,8 +3,8 @@
 // GLUT takes as the user closing it: the window is there as long as korvil,
 // and nothing needs watching.
 
-#include "platform/system.h"
+#include "platform/window_presence.h"
 
-void systemWatchCurrentWindow() {}
+void watchCurrentWindow() {}
 
-bool systemCurrentWindowIsGone() { return false; }
+bool currentWindowIsGone() { return false; }
