@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 
@@ -227,6 +229,82 @@ INSTANTIATE_TEST_SUITE_P(Endings, BoxEndsFirstTest,
                                            BoxEnding{"ProcessHungUp", SIGHUP, {}},
                                            BoxEnding{"ProcessTerminated", SIGTERM, {}}),
                          [](const ::testing::TestParamInfo<BoxEnding>& info) { return std::string(info.param.name); });
+
+struct BoxCrash {
+    const char* name;
+    int signalNumber;
+};
+
+void PrintTo(const BoxCrash& crash, std::ostream* out) { *out << crash.name; }
+
+class BoxCrashTest : public ViewerTest, public ::testing::WithParamInterface<BoxCrash> {};
+
+// The box's process ended by a signal that a crash raises (a fault, an
+// abort, a forbidden system call, a debugger's trap) may have shown nothing:
+// the text goes to standard error, once, and korvil carries on to its
+// window, the box gone whole.
+TEST_P(BoxCrashTest, TextGoesToStandardErrorAndKorvilCarriesOn) {
+    ChildSetup setup;
+    setup.arguments = {"/bin/sh", "-c", "ulimit -c 0; exec \"$0\""};
+    startViewer({}, setup);
+    TopLevelWindow box;
+    ASSERT_TRUE(waitForWindow(promised::boxCaption, &box)) << viewerOutput();
+    std::vector<pid_t> boxProcess = childrenOf(viewer_.pid);
+    ASSERT_EQ(boxProcess.size(), 1u) << "the box is not in one process of korvil's";
+
+    ASSERT_EQ(kill(boxProcess[0], GetParam().signalNumber), 0);
+    TopLevelWindow korvil;
+    ASSERT_TRUE(waitForWindow(promised::windowTitle, &korvil)) << viewerOutput();
+    EXPECT_TRUE(waitUntil([&] { return !findWindow(display_.connection, promised::boxCaption, false, &box); }))
+        << "the box outlived its process";
+    EXPECT_TRUE(isRunning(&viewer_));
+    EXPECT_EQ(countOf(viewerOutput(), promised::standardErrorLine(promised::openFailureText)), 1) << viewerOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, BoxCrashTest,
+                         ::testing::Values(BoxCrash{"SIGSEGV", SIGSEGV}, BoxCrash{"SIGBUS", SIGBUS},
+                                           BoxCrash{"SIGILL", SIGILL}, BoxCrash{"SIGFPE", SIGFPE},
+                                           BoxCrash{"SIGABRT", SIGABRT}, BoxCrash{"SIGSYS", SIGSYS},
+                                           BoxCrash{"SIGTRAP", SIGTRAP}),
+                         [](const ::testing::TestParamInfo<BoxCrash>& info) { return std::string(info.param.name); });
+
+// Started from a Wayland session with -display naming an X display, korvil
+// shows its box on that display, where its window will open, not on the
+// compositor that WAYLAND_DISPLAY names (a socket that takes connections
+// here), even with an SDL2 that tries Wayland first.
+TEST_F(HostileParentTest, BoxGoesToTheXDisplayNamedForTheWindowFromAWaylandSession) {
+    const std::string compositorPath = folder_ + "/wayland-0";
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(compositorPath.size(), sizeof address.sun_path);
+    memcpy(address.sun_path, compositorPath.c_str(), compositorPath.size() + 1);
+    const int compositor = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(compositor, 0);
+    ASSERT_EQ(bind(compositor, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(compositor, 8), 0);
+
+    ChildSetup setup;
+    // The test's folder as $0, that SDL2's as $1, korvil's path after them.
+    setup.arguments = {"/bin/sh", "-c",
+                       "unset DISPLAY; XDG_RUNTIME_DIR=\"$0\" WAYLAND_DISPLAY=wayland-0 LD_LIBRARY_PATH=\"$1\" "
+                       "exec \"$2\" -display " +
+                           display_.name,
+                       folder_, WAYLAND_FIRST_SDL_FOLDER};
+    startViewer({}, setup);
+    TopLevelWindow box;
+    const bool shownOnTheXDisplay = waitForWindow(promised::boxCaption, &box);
+    const std::vector<pid_t> boxProcess = childrenOf(viewer_.pid);
+    ASSERT_EQ(boxProcess.size(), 1u) << "no box process; " << viewerOutput();
+    EXPECT_TRUE(mapsMention(boxProcess[0], WAYLAND_FIRST_SDL_FOLDER))
+        << "the SDL2 that tries Wayland first was not used";
+    EXPECT_TRUE(shownOnTheXDisplay) << "no box on the window's display; " << viewerOutput();
+    close(compositor);
+    ASSERT_TRUE(shownOnTheXDisplay);
+    ASSERT_TRUE(dismissWithReturn(box));
+    TopLevelWindow korvil;
+    ASSERT_TRUE(waitForWindow(promised::windowTitle, &korvil)) << viewerOutput();
+    expectTextNotWritten(promised::openFailureText);
+}
 
 // On a terminal that stops background writers (`stty tostop`), the display
 // goes while the box is up: the box's processes, in a group of their own,
