@@ -188,6 +188,7 @@ struct BoxEnding {
     const char* name;
     int signalNumber;  // 0: dismissed with Return
     std::vector<int> ignoredByParent;
+    bool shown;  // false: ended by a crash's signal, which may have come before the box showed anything
 };
 
 void PrintTo(const BoxEnding& ending, std::ostream* out) { *out << ending.name; }
@@ -195,10 +196,13 @@ void PrintTo(const BoxEnding& ending, std::ostream* out) { *out << ending.name; 
 class BoxEndsFirstTest : public ViewerTest, public ::testing::WithParamInterface<BoxEnding> {};
 
 // Whether dismissed or its process killed, the box goes whole, korvil
-// carries on to its window, and the text, shown in the box, is not written
-// again; nothing of the box stays in korvil.
+// carries on to its window, and nothing of the box stays in korvil. The
+// text, shown in the box, is not written again; but where the box's process
+// ended by a signal that a crash raises (a fault, an abort, a forbidden
+// system call, a debugger's trap), it goes to standard error, once.
 TEST_P(BoxEndsFirstTest, BoxGoesWholeAndKorvilCarriesOnWithoutRepeatingTheText) {
     ChildSetup setup;
+    setup.arguments = {"/bin/sh", "-c", "ulimit -c 0; exec \"$0\""};
     setup.ignoredSignals = GetParam().ignoredByParent;
     startViewer({}, setup);
     TopLevelWindow box;
@@ -218,55 +222,28 @@ TEST_P(BoxEndsFirstTest, BoxGoesWholeAndKorvilCarriesOnWithoutRepeatingTheText) 
         << "a box process outlived the box";
     EXPECT_TRUE(childrenOf(viewer_.pid).empty()) << "korvil did not wait for the box's process";
     EXPECT_TRUE(isRunning(&viewer_));
-    expectTextNotWritten(promised::openFailureText);
+    if (GetParam().shown) {
+        expectTextNotWritten(promised::openFailureText);
+    } else {
+        EXPECT_EQ(countOf(viewerOutput(), promised::standardErrorLine(promised::openFailureText)), 1) << viewerOutput();
+    }
     EXPECT_FALSE(mapsMention(viewer_.pid, "libSDL2")) << "SDL2 was loaded into korvil";
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, BoxEndsFirstTest,
-                         ::testing::Values(BoxEnding{"DismissedWithSigchldIgnoredByTheParent", 0, {SIGCHLD}},
-                                           BoxEnding{"ProcessKilled", SIGKILL, {}},
-                                           BoxEnding{"ProcessInterrupted", SIGINT, {}},
-                                           BoxEnding{"ProcessHungUp", SIGHUP, {}},
-                                           BoxEnding{"ProcessTerminated", SIGTERM, {}}),
+                         ::testing::Values(BoxEnding{"DismissedWithSigchldIgnoredByTheParent", 0, {SIGCHLD}, true},
+                                           BoxEnding{"ProcessKilled", SIGKILL, {}, true},
+                                           BoxEnding{"ProcessInterrupted", SIGINT, {}, true},
+                                           BoxEnding{"ProcessHungUp", SIGHUP, {}, true},
+                                           BoxEnding{"ProcessTerminated", SIGTERM, {}, true},
+                                           BoxEnding{"ProcessEndedBySigsegv", SIGSEGV, {}, false},
+                                           BoxEnding{"ProcessEndedBySigbus", SIGBUS, {}, false},
+                                           BoxEnding{"ProcessEndedBySigill", SIGILL, {}, false},
+                                           BoxEnding{"ProcessEndedBySigfpe", SIGFPE, {}, false},
+                                           BoxEnding{"ProcessEndedBySigabrt", SIGABRT, {}, false},
+                                           BoxEnding{"ProcessEndedBySigsys", SIGSYS, {}, false},
+                                           BoxEnding{"ProcessEndedBySigtrap", SIGTRAP, {}, false}),
                          [](const ::testing::TestParamInfo<BoxEnding>& info) { return std::string(info.param.name); });
-
-struct BoxCrash {
-    const char* name;
-    int signalNumber;
-};
-
-void PrintTo(const BoxCrash& crash, std::ostream* out) { *out << crash.name; }
-
-class BoxCrashTest : public ViewerTest, public ::testing::WithParamInterface<BoxCrash> {};
-
-// The box's process ended by a signal that a crash raises (a fault, an
-// abort, a forbidden system call, a debugger's trap) may have shown nothing:
-// the text goes to standard error, once, and korvil carries on to its
-// window, the box gone whole.
-TEST_P(BoxCrashTest, TextGoesToStandardErrorAndKorvilCarriesOn) {
-    ChildSetup setup;
-    setup.arguments = {"/bin/sh", "-c", "ulimit -c 0; exec \"$0\""};
-    startViewer({}, setup);
-    TopLevelWindow box;
-    ASSERT_TRUE(waitForWindow(promised::boxCaption, &box)) << viewerOutput();
-    std::vector<pid_t> boxProcess = childrenOf(viewer_.pid);
-    ASSERT_EQ(boxProcess.size(), 1u) << "the box is not in one process of korvil's";
-
-    ASSERT_EQ(kill(boxProcess[0], GetParam().signalNumber), 0);
-    TopLevelWindow korvil;
-    ASSERT_TRUE(waitForWindow(promised::windowTitle, &korvil)) << viewerOutput();
-    EXPECT_TRUE(waitUntil([&] { return !findWindow(display_.connection, promised::boxCaption, false, &box); }))
-        << "the box outlived its process";
-    EXPECT_TRUE(isRunning(&viewer_));
-    EXPECT_EQ(countOf(viewerOutput(), promised::standardErrorLine(promised::openFailureText)), 1) << viewerOutput();
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, BoxCrashTest,
-                         ::testing::Values(BoxCrash{"SIGSEGV", SIGSEGV}, BoxCrash{"SIGBUS", SIGBUS},
-                                           BoxCrash{"SIGILL", SIGILL}, BoxCrash{"SIGFPE", SIGFPE},
-                                           BoxCrash{"SIGABRT", SIGABRT}, BoxCrash{"SIGSYS", SIGSYS},
-                                           BoxCrash{"SIGTRAP", SIGTRAP}),
-                         [](const ::testing::TestParamInfo<BoxCrash>& info) { return std::string(info.param.name); });
 
 // Started from a Wayland session with -display naming an X display, korvil
 // shows its box on that display, where its window will open, not on the
