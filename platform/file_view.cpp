@@ -26,7 +26,18 @@ const uint8_t* mapFileRange(FileView* file, uint64_t offset, uint64_t count) {
 }
 
 FileRead readFileBytes(const FileView* file, uint64_t offset, void* destination, size_t count) {
-    return systemReadFile(&file->system, offset, destination, count);
+    // A read may bring fewer bytes than asked for (a FUSE or network file,
+    // a signal): the rest is read on from where it stopped.
+    uint8_t* bytes = static_cast<uint8_t*>(destination);
+    while (count > 0) {
+        const ptrdiff_t got = systemReadFilePart(&file->system, offset, bytes, fileReadSize(count));
+        if (got < 0) return FileRead::failed;
+        if (got == 0) return FileRead::endedEarly;
+        bytes += got;
+        offset += static_cast<uint64_t>(got);
+        count -= static_cast<size_t>(got);
+    }
+    return FileRead::whole;
 }
 
 bool fileWasCutShort(const FileView* file) {

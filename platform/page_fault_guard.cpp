@@ -10,5 +10,3 @@ bool readUnderPageFaultGuard(const void* start, uint64_t size, void (*read)(void
     const uintptr_t end = reinterpret_cast<uintptr_t>(start) + static_cast<uintptr_t>(size);
     return systemReadUnderPageFaultGuard(first, end, read, context);
 }
-
-bool pageFaultGuardIsArmed() { return systemPageFaultGuardIsArmed(); }

@@ -26,5 +26,6 @@
 bool readUnderPageFaultGuard(const void* start, uint64_t size, void (*read)(void* context), void* context);
 
 // True while a read of the calling thread runs under a guard: never once
-// every such read has returned or been abandoned.
+// every such read has returned or been abandoned. Each system's own, in its
+// folder (system.h).
 bool pageFaultGuardIsArmed();

@@ -9,13 +9,19 @@
 // "POSIX" is platform/posix/, and "Linux" what platform/linux/ adds.
 //
 // The services the loader and the viewer call (crash_report.h, file_view.h,
-// memory_blocks.h, message_box.h, page_fault_guard.h, process_start.h,
-// text_formatting.h, window_presence.h, window_start.h) are implemented
-// once, in platform/ itself, with these: what does not depend on the system (the tests' fault
-// hook, the mapped range's bounds and rounding, which blocks are large, the
-// guarded range's first page, the resets of a closed file) is there, not
-// here. The pixel conversion (pixels/) is
-// korvil's own on every system.
+// memory_blocks.h, message_box.h, page_fault_guard.h, process_start.h) are
+// implemented once, in platform/ itself, with these: what does not depend on
+// the system (the tests' fault hook, the mapped range's bounds and rounding,
+// the read that goes on after a short one, which blocks are large, the
+// guarded range's first page, the crash line's words, the resets of a
+// closed file) is there, not here. Where a service is the system's call and
+// nothing more, the system implements the service's own function, whose
+// header is its one contract:
+// - formatTextWithName (text_formatting.h);
+// - pageFaultGuardIsArmed (page_fault_guard.h);
+// - prepareWindowStart (window_start.h) and watchCurrentWindow
+//   (window_presence.h), built into korvil alone, not into the loader.
+// The pixel conversion (pixels/) is korvil's own on every system.
 //
 // Where a system has no such thing, its function says so and does nothing
 // (as Windows' systemPrefetchPages).
@@ -24,8 +30,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/crash_report.h"
-#include "platform/file_view.h"
 #include "system_file.h"
 
 // --- Files (file_view.h) --------------------------------------------------
@@ -59,10 +63,12 @@ const uint8_t* systemMapFile(SystemFile* file, uint64_t offset, size_t size);
 // Undoes systemMapFile; called only after it succeeded.
 void systemUnmapFile(SystemFile* file);
 
-// Copies `count` bytes from `offset` of the open file into `destination`:
-// FileRead::whole when they all were; endedEarly when the file ended before
-// them; failed when the system could not read them (an I/O error).
-FileRead systemReadFile(const SystemFile* file, uint64_t offset, void* destination, size_t count);
+// Reads at most `count` bytes (1 or more) from `offset` of the open file
+// into `destination`, with one read of the system's, tried again when a
+// signal interrupted it before it read anything. How many it read, 1 or
+// more; 0 when the file ends at `offset`; -1 when the system could not read
+// them (an I/O error).
+ptrdiff_t systemReadFilePart(const SystemFile* file, uint64_t offset, void* destination, size_t count);
 
 // The open file's size now, in `size`; false when it cannot be found.
 bool systemFileSize(const SystemFile* file, uint64_t* size);
@@ -115,9 +121,6 @@ uintptr_t systemPageBytes();
 //   taken by a vectored handler added at the first guarded read.
 bool systemReadUnderPageFaultGuard(uintptr_t first, uintptr_t end, void (*read)(void* context), void* context);
 
-// True while a read of the calling thread runs under a guard.
-bool systemPageFaultGuardIsArmed();
-
 // --- Message boxes (message_box.h) ------------------------------------------
 
 // Shows `text` in a modal box titled `caption` with one OK button, and
@@ -134,58 +137,18 @@ bool systemShowMessageBox(const char* caption, const char* text);
 
 // --- The process's start (process_start.h) ----------------------------------
 
-// Puts in place, first thing in main, what process_start.h lists, as far as
-// the system has it to do: POSIX opens closed standard descriptors, sets the
-// signal state korvil relies on and takes the display named by -display for
-// the boxes; Windows asks for failures instead of system boxes for a drive
-// without its medium. process_start.cpp then installs the crash report
-// (systemInstallCrashReport), the same on every system.
+// Puts in place what process_start.h lists for this system, the crash
+// report aside, which process_start.cpp installs next on every system.
 void systemPrepareProcessStart(int argc, char** argv);
 
 // --- Crash reports (crash_report.h) -----------------------------------------
 
 // Puts in place, as the process starts, what writes crash_report.h's line
+// (put together by crash_line.h's composeCrashLine, which names the phase)
 // and then ends the process as it would have ended without it:
 // - POSIX: handlers of SIGSEGV, SIGBUS, SIGABRT, SIGFPE and SIGILL, on a
-//   stack of their own, that write the line with write(2) alone (a text
-//   made before any crash), then end the process by the same signal at its
-//   default action;
+//   stack of their own, that write the line with write(2) alone, then end
+//   the process by the same signal at its default action;
 // - Windows: an unhandled-exception filter that writes the line with
 //   WriteFile alone and hands the exception on, as if it were not there.
 void systemInstallCrashReport();
-
-// Names the phase the next crash line gives; safe against a crash at any
-// moment (one word written).
-void systemEnterViewerPhase(ViewerPhase phase);
-
-// --- The window (window_start.h, window_presence.h) ----------------------
-// Built into korvil alone, not into the loader: POSIX's ask X and GLX.
-
-// Just before GLUT opens its display and the window, puts right what would
-// keep the window from opening or from drawing:
-// - POSIX (X11): a window manager's check entry on the root window
-//   (_NET_SUPPORTING_WM_CHECK) that names a window no longer there, left by
-//   one that ended without clearing it, is removed, as the next window
-//   manager would (GLUT ends korvil with 1 when it reads it); and where the
-//   process cannot start as many threads as Mesa's software renderer would
-//   start (a process limit, `ulimit -u`), the renderer is told to draw in
-//   korvil's own thread, as it otherwise waits for ever for the threads it
-//   could not start;
-// - Windows: nothing to do.
-void systemPrepareWindowStart();
-
-// Once the window is made and its context current:
-// - POSIX (X11): korvil ends with 0 when the window's DestroyNotify comes,
-//   read by a converter of Xlib's events put in front of Xlib's own; until
-//   then, an X error handler in front of Xlib's (which ends the process with
-//   1) lets pass BadWindow, BadDrawable and GLXBadDrawable about the window,
-//   and hands every other error to it;
-// - Windows: nothing to do, since no other program can destroy the window.
-void systemWatchCurrentWindow();
-
-// --- Text formatting (text_formatting.h) ------------------------------------
-
-// Writes `format`, whose one conversion is %s, filled with `name`, into the
-// `size` bytes at `text` (size 1 or more) with the system's own formatting:
-// always terminated, cut short to size - 1 characters when longer.
-void systemFormatTextWithName(char* text, size_t size, const char* format, const char* name);

@@ -1,4 +1,6 @@
-// Texts that name a file, formatted by the system's own formatting.
+// Texts that name a file, formatted by the system's own formatting: each
+// system implements this itself, in its folder (system.h), with snprintf on
+// POSIX and wsprintfA on Windows.
 #pragma once
 
 #include <cstddef>

@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "dib/load_steps.h"
@@ -251,6 +252,32 @@ TEST_F(ChangingFile, LeavesNoGuardArmedAfterAFaultEndedTheLoad) {
         EXPECT_EQ(outcome.texts, std::vector<std::string>{conversion}) << "load " << load;
         EXPECT_FALSE(pageFaultGuardIsArmed()) << "load " << load << " left its guard armed";
     }
+    loadStepReached = nullptr;
+}
+
+// Cuts the file to nothing once it is opened, and leaves EINTR in errno, as
+// a call interrupted earlier may have.
+void cutToNothingLeavingAnInterruption(LoadStep step) {
+    if (step != LoadStep::fileObtained || truncate(pendingPath.c_str(), 0) != 0) return;
+    errno = EINTR;
+}
+
+// Cut to nothing once opened, the file's end comes as a read of no bytes
+// while errno still says EINTR from before: that is the end, not a read to
+// try again for ever, and the load gives the conversion error at once. (In
+// a process of its own, so that a load that never ends fails the test.)
+TEST_F(ChangingFile, AReadOfNothingAfterAnInterruptionIsTheFilesEnd) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_TRUE(writeBytes(path, buildBmp(uncompressedPicture(64, 48, 24, gradientRows(48)))));
+    loadStepReached = cutToNothingLeavingAnInterruption;
+    pendingPath = path;
+    EXPECT_EXIT(
+        {
+            alarm(60);
+            const LoadOutcome outcome = loadFile();
+            _exit(!outcome.loaded && outcome.texts == std::vector<std::string>{conversion} ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
     loadStepReached = nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
@@ -88,7 +89,17 @@ TEST(ProcessSignals, AWritePastTheFileSizeLimitFailsInsteadOfEndingKorvil) {
 }
 
 // How a crash comes about: a fault the kernel raises, or a signal raised.
-enum class Crash { unmappedRead, raisedIll, abortCall, raisedFpe, sigbusOutsideTheGuard };
+enum class Crash { unmappedRead, stackOverflow, raisedIll, abortCall, raisedFpe, sigbusOutsideTheGuard };
+
+// Calls itself, a kilobyte of stack a call, until the stack runs out: the
+// call is not the last thing it does, so it cannot become a loop. (The depth
+// that ends it is never reached; it keeps the recursion finite as written.)
+[[gnu::noinline]] int overflowTheStack(volatile char* caller, size_t depth) {
+    volatile char frame[1024];
+    frame[0] = caller != nullptr ? caller[0] : 1;
+    if (depth == SIZE_MAX) return frame[0];
+    return overflowTheStack(frame, depth + 1) + frame[0];
+}
 
 struct CrashCase {
     const char* name;
@@ -114,6 +125,7 @@ void PrintTo(const CrashCase& c, std::ostream* out) { *out << c.name; }
             (void)*static_cast<volatile char*>(page);
             break;
         }
+        case Crash::stackOverflow: overflowTheStack(nullptr, 0); break;
         case Crash::raisedIll: raise(SIGILL); break;
         case Crash::abortCall: abort();
         case Crash::raisedFpe: raise(SIGFPE); break;
@@ -150,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CrashCase{"ReadOfUnmappedMemoryWhileOpeningTheWindow", Crash::unmappedRead, ViewerPhase::openingWindow, SIGSEGV,
                   "SIGSEGV", "opening the window"},
+        CrashCase{"StackOverflowWhileDrawing", Crash::stackOverflow, ViewerPhase::drawing, SIGSEGV, "SIGSEGV",
+                  "drawing"},
         CrashCase{"RaisedIllWhileDrawing", Crash::raisedIll, ViewerPhase::drawing, SIGILL, "SIGILL", "drawing"},
         CrashCase{"AbortWhileDrawing", Crash::abortCall, ViewerPhase::drawing, SIGABRT, "SIGABRT", "drawing"},
         CrashCase{"RaisedFpeWhileLoading", Crash::raisedFpe, ViewerPhase::loadingPicture, SIGFPE, "SIGFPE",

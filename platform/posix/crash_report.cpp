@@ -1,8 +1,8 @@
 // The crash report on a POSIX system: a handler of each signal whose
-// default action ends the process after a crash writes its line, made before
-// any crash for each signal and phase, with write(2) alone, then has the
-// process end by that signal at its default action, as it would have without
-// the handler.
+// default action ends the process after a crash writes its line, put
+// together on the handler's own stack from constant texts (crash_line.h),
+// with write(2) alone, then has the process end by that signal at its
+// default action, as it would have without the handler.
 //
 // A fault the kernel raised (a read of memory that is not there, a division
 // by zero, an instruction the processor does not know) is left to happen
@@ -24,40 +24,26 @@
 
 #include <cstddef>
 
+#include "platform/crash_line.h"
 #include "platform/posix/crash_signals.h"
 #include "platform/posix/process_signals.h"
 #include "platform/system.h"
 
 namespace {
 
-constexpr size_t phaseCount = 3;
-
-// Each line, by phase (ViewerPhase's order) and signal (crashSignals').
-#define KORVIL_CRASH_LINES(phase)                                                  \
-    {                                                                              \
-        "korvil: ended by SIGSEGV (a fault in memory) while " phase ".\n",         \
-            "korvil: ended by SIGBUS (a fault in memory) while " phase ".\n",      \
-            "korvil: ended by SIGABRT (an abort) while " phase ".\n",              \
-            "korvil: ended by SIGFPE (an arithmetic fault) while " phase ".\n",    \
-            "korvil: ended by SIGILL (an illegal instruction) while " phase ".\n", \
-    }
-const char* const crashLines[phaseCount][crashSignalCount] = {
-    KORVIL_CRASH_LINES("loading the picture"),
-    KORVIL_CRASH_LINES("opening the window"),
-    KORVIL_CRASH_LINES("drawing"),
+// What ended korvil, as its line names it, by signal (crashSignals' order).
+const char* const crashCauses[] = {
+    "SIGSEGV (a fault in memory)",  "SIGBUS (a fault in memory)",      "SIGABRT (an abort)",
+    "SIGFPE (an arithmetic fault)", "SIGILL (an illegal instruction)",
 };
-#undef KORVIL_CRASH_LINES
+static_assert(sizeof crashCauses / sizeof crashCauses[0] == crashSignalCount, "a cause for each crash signal");
 
 // The handlers' own stack, so that a stack overflow's fault still gets its
 // line (korvil's thread; a library's threads use their own stacks): pages
 // of its own, mapped as korvil starts.
 constexpr size_t crashStackBytes = 64 * 1024;
 
-volatile sig_atomic_t currentPhase = static_cast<sig_atomic_t>(ViewerPhase::loadingPicture);
-
-void writeToStandardError(const char* text) {
-    size_t length = 0;
-    while (text[length] != '\0') ++length;
+void writeToStandardError(const char* text, size_t length) {
     while (length > 0) {
         ssize_t written = write(STDERR_FILENO, text, length);
         if (written < 0 && errno == EINTR) continue;
@@ -68,11 +54,10 @@ void writeToStandardError(const char* text) {
 }
 
 void reportCrashThenEnd(int signalNumber, siginfo_t* info, void*) {
-    sig_atomic_t phase = currentPhase;
     for (size_t i = 0; i < crashSignalCount; ++i) {
-        if (crashSignals[i] == signalNumber && phase >= 0 && static_cast<size_t>(phase) < phaseCount) {
-            writeToStandardError(crashLines[phase][i]);
-        }
+        if (crashSignals[i] != signalNumber) continue;
+        char line[crashLineBytes];
+        writeToStandardError(line, composeCrashLine(line, crashCauses[i], "\n"));
     }
     setDisposition(signalNumber, SIG_DFL);
     // A fault the kernel raised happens again as the handler returns.
@@ -97,5 +82,3 @@ void systemInstallCrashReport() {
     sigemptyset(&action.sa_mask);
     for (int signalNumber : crashSignals) sigaction(signalNumber, &action, nullptr);
 }
-
-void systemEnterViewerPhase(ViewerPhase phase) { currentPhase = static_cast<sig_atomic_t>(phase); }

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-// They, in the order of the crash report's lines.
+// They, in the order of the causes the crash report names for them.
 constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
 constexpr size_t crashSignalCount = sizeof crashSignals / sizeof crashSignals[0];
 

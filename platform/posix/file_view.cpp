@@ -10,7 +10,6 @@
 
 #include "platform/posix/system_extensions.h"
 #include "platform/system.h"
-#include "platform/test_seams.h"
 
 bool systemOpenFile(const char* fileName, SystemFile* file, uint64_t* size) {
     int descriptor = openIfRegularFile(fileName);
@@ -38,18 +37,12 @@ const uint8_t* systemMapFile(SystemFile* file, uint64_t offset, size_t size) {
 
 void systemUnmapFile(SystemFile* file) { munmap(file->mapping, file->mappingSize); }
 
-FileRead systemReadFile(const SystemFile* file, uint64_t offset, void* destination, size_t count) {
-    uint8_t* bytes = static_cast<uint8_t*>(destination);
-    while (count > 0) {
-        ssize_t got = pread(file->descriptor, bytes, fileReadSize(count), static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return FileRead::failed;
-        if (got == 0) return FileRead::endedEarly;
-        bytes += got;
-        offset += static_cast<uint64_t>(got);
-        count -= static_cast<size_t>(got);
-    }
-    return FileRead::whole;
+ptrdiff_t systemReadFilePart(const SystemFile* file, uint64_t offset, void* destination, size_t count) {
+    ssize_t got;
+    do {
+        got = pread(file->descriptor, destination, count, static_cast<off_t>(offset));
+    } while (got < 0 && errno == EINTR);
+    return got < 0 ? -1 : got;
 }
 
 bool systemFileSize(const SystemFile* file, uint64_t* size) {

@@ -12,6 +12,8 @@
 // have without this one (a fault always ends it, even where SIGBUS was
 // ignored; a sent SIGBUS is then ignored).
 
+#include "platform/page_fault_guard.h"
+
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -143,4 +145,4 @@ bool systemReadUnderPageFaultGuard(uintptr_t first, uintptr_t end, void (*read)(
     return true;
 }
 
-bool systemPageFaultGuardIsArmed() { return armedGuard != nullptr; }
+bool pageFaultGuardIsArmed() { return armedGuard != nullptr; }

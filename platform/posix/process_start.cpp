@@ -26,6 +26,7 @@ void openClosedStandardDescriptors() {
     }
 }
 
+// Here, not in viewer/: only an X system's box needs it, and before glutInit.
 // The display GLUT's glutInit will open, as it reads its options: the value
 // of the last -display; null when there is none. Each of its options that
 // takes a value (-display, -geometry) takes the next argument, whatever it

@@ -16,13 +16,13 @@
 // which ends the process with 1, is kept for every other error, but those
 // that say the window is not there are let pass.
 
+#include "platform/window_presence.h"
+
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
 
 #include <cstdlib>
-
-#include "platform/system.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ Bool endWithTheWatchedWindow(Display* display, XEvent* event, xEvent* wire) {
 
 }  // namespace
 
-void systemWatchCurrentWindow() {
+void watchCurrentWindow() {
     Display* display = glXGetCurrentDisplay();
     if (display == nullptr) return;
     watchedWindow = glXGetCurrentDrawable();

@@ -2,6 +2,8 @@
 // Mesa's OpenGL draws: what other programs, or limits, leave behind that
 // would keep korvil's window from opening or from drawing.
 
+#include "platform/window_start.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <pthread.h>
@@ -10,7 +12,6 @@
 #include <unistd.h>
 
 #include "platform/posix/message_box_display.h"
-#include "platform/system.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ void keepRendererThreadsWithinTheLimit() {
 
 }  // namespace
 
-void systemPrepareWindowStart() {
+void prepareWindowStart() {
     removeStaleWindowManagerCheck();
     keepRendererThreadsWithinTheLimit();
 }

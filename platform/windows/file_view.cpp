@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include "platform/system.h"
-#include "platform/test_seams.h"
 
 namespace {
 
@@ -28,12 +27,12 @@ bool isNonEmptyDiskFile(HANDLE file, uint64_t* size) {
 bool systemOpenFile(const char* fileName, SystemFile* file, uint64_t* size) {
     HANDLE opened = CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (opened == INVALID_HANDLE_VALUE) return false;
-    if (!isNonEmptyDiskFile(opened, size)) {
-        CloseHandle(opened);
-        return false;
+    if (isNonEmptyDiskFile(opened, size)) {
+        file->file = opened;
+        return true;
     }
-    file->file = opened;
-    return true;
+    CloseHandle(opened);
+    return false;
 }
 
 // A view's offset in the file: a multiple of 64 KiB on every Windows.
@@ -63,25 +62,16 @@ void systemUnmapFile(SystemFile* file) {
     CloseHandle(file->fileMapping);
 }
 
-FileRead systemReadFile(const SystemFile* file, uint64_t offset, void* destination, size_t count) {
-    uint8_t* bytes = static_cast<uint8_t*>(destination);
-    while (count > 0) {
-        OVERLAPPED at = {};
-        at.Offset = static_cast<DWORD>(offset & 0xffffffffu);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        const size_t wanted = fileReadSize(count);
-        const DWORD asked = wanted < (DWORD{1} << 30) ? static_cast<DWORD>(wanted) : DWORD{1} << 30;
-        DWORD got = 0;
-        // Past the file's end, a read at an offset fails with ERROR_HANDLE_EOF.
-        if (!ReadFile(file->file, bytes, asked, &got, &at)) {
-            return GetLastError() == ERROR_HANDLE_EOF ? FileRead::endedEarly : FileRead::failed;
-        }
-        if (got == 0) return FileRead::endedEarly;
-        bytes += got;
-        offset += got;
-        count -= got;
-    }
-    return FileRead::whole;
+ptrdiff_t systemReadFilePart(const SystemFile* file, uint64_t offset, void* destination, size_t count) {
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset & 0xffffffffu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    // ReadFile reads at most 4 GiB less one byte at a time: 1 GiB is asked at most.
+    const DWORD asked = count < (DWORD{1} << 30) ? static_cast<DWORD>(count) : DWORD{1} << 30;
+    DWORD got = 0;
+    // Past the file's end, a read at an offset fails with ERROR_HANDLE_EOF.
+    if (!ReadFile(file->file, destination, asked, &got, &at)) return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    return static_cast<ptrdiff_t>(got);
 }
 
 bool systemFileSize(const SystemFile* file, uint64_t* size) {

@@ -9,6 +9,8 @@
 // back to the guard. Every other exception goes on to the handlers after it,
 // and ends the process as it would have without this one.
 
+#include "platform/page_fault_guard.h"
+
 #include <windows.h>
 
 #include "platform/system.h"
@@ -92,4 +94,4 @@ bool systemReadUnderPageFaultGuard(uintptr_t first, uintptr_t end, void (*read)(
     return true;
 }
 
-bool systemPageFaultGuardIsArmed() { return guardSlot != TLS_OUT_OF_INDEXES && TlsGetValue(guardSlot) != nullptr; }
+bool pageFaultGuardIsArmed() { return guardSlot != TLS_OUT_OF_INDEXES && TlsGetValue(guardSlot) != nullptr; }

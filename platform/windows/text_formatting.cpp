@@ -2,11 +2,11 @@
 // text is formatted in a buffer of that size from a name cut to what can
 // show, then cut to the caller's size.
 
+#include "platform/text_formatting.h"
+
 #include <windows.h>
 
 #include <cstring>
-
-#include "platform/system.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ constexpr size_t wsprintfLimit = 1024;
 
 }  // namespace
 
-void systemFormatTextWithName(char* text, size_t size, const char* format, const char* name) {
+void formatTextWithName(char* text, size_t size, const char* format, const char* name) {
     // No more of the name than the caller's text can hold can show in it; the
     // format's own characters then fit well inside wsprintfA's limit.
     char shortenedName[wsprintfLimit / 2];

@@ -3,6 +3,6 @@
 // GLUT takes as the user closing it: the window is there as long as korvil,
 // and nothing needs watching.
 
-#include "platform/system.h"
+#include "platform/window_presence.h"
 
-void systemWatchCurrentWindow() {}
+void watchCurrentWindow() {}

@@ -1,6 +1,5 @@
-// The window's start on Windows: nothing another program leaves behind keeps
-// it from opening, and its OpenGL draws in korvil's own thread.
+// The window's start on Windows: nothing to put right (window_start.h).
 
-#include "platform/system.h"
+#include "platform/window_start.h"
 
-void systemPrepareWindowStart() {}
+void prepareWindowStart() {}

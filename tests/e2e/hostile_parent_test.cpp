@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 
@@ -187,6 +189,7 @@ struct BoxEnding {
     const char* name;
     int signalNumber;  // 0: dismissed with Return
     std::vector<int> ignoredByParent;
+    bool shown;  // false: ended by a crash's signal, which may have come before the box showed anything
 };
 
 void PrintTo(const BoxEnding& ending, std::ostream* out) { *out << ending.name; }
@@ -194,10 +197,13 @@ void PrintTo(const BoxEnding& ending, std::ostream* out) { *out << ending.name; 
 class BoxEndsFirstTest : public ViewerTest, public ::testing::WithParamInterface<BoxEnding> {};
 
 // Whether dismissed or its process killed, the box goes whole, korvil
-// carries on to its window, and the text, shown in the box, is not written
-// again; nothing of the box stays in korvil.
+// carries on to its window, and nothing of the box stays in korvil. The
+// text, shown in the box, is not written again; but where the box's process
+// ended by a signal that a crash raises (a fault, an abort, a forbidden
+// system call, a debugger's trap), it goes to standard error, once.
 TEST_P(BoxEndsFirstTest, BoxGoesWholeAndKorvilCarriesOnWithoutRepeatingTheText) {
     ChildSetup setup;
+    setup.arguments = {"/bin/sh", "-c", "ulimit -c 0; exec \"$0\""};
     setup.ignoredSignals = GetParam().ignoredByParent;
     startViewer({}, setup);
     TopLevelWindow box;
@@ -217,17 +223,66 @@ TEST_P(BoxEndsFirstTest, BoxGoesWholeAndKorvilCarriesOnWithoutRepeatingTheText) 
         << "a box process outlived the box";
     EXPECT_TRUE(childrenOf(viewer_.pid).empty()) << "korvil did not wait for the box's process";
     EXPECT_TRUE(isRunning(&viewer_));
-    expectTextNotWritten(promised::openFailureText);
+    if (GetParam().shown) {
+        expectTextNotWritten(promised::openFailureText);
+    } else {
+        EXPECT_EQ(countOf(viewerOutput(), promised::standardErrorLine(promised::openFailureText)), 1) << viewerOutput();
+    }
     EXPECT_FALSE(mapsMention(viewer_.pid, "libSDL2")) << "SDL2 was loaded into korvil";
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, BoxEndsFirstTest,
-                         ::testing::Values(BoxEnding{"DismissedWithSigchldIgnoredByTheParent", 0, {SIGCHLD}},
-                                           BoxEnding{"ProcessKilled", SIGKILL, {}},
-                                           BoxEnding{"ProcessInterrupted", SIGINT, {}},
-                                           BoxEnding{"ProcessHungUp", SIGHUP, {}},
-                                           BoxEnding{"ProcessTerminated", SIGTERM, {}}),
+                         ::testing::Values(BoxEnding{"DismissedWithSigchldIgnoredByTheParent", 0, {SIGCHLD}, true},
+                                           BoxEnding{"ProcessKilled", SIGKILL, {}, true},
+                                           BoxEnding{"ProcessInterrupted", SIGINT, {}, true},
+                                           BoxEnding{"ProcessHungUp", SIGHUP, {}, true},
+                                           BoxEnding{"ProcessTerminated", SIGTERM, {}, true},
+                                           BoxEnding{"ProcessEndedBySigsegv", SIGSEGV, {}, false},
+                                           BoxEnding{"ProcessEndedBySigbus", SIGBUS, {}, false},
+                                           BoxEnding{"ProcessEndedBySigill", SIGILL, {}, false},
+                                           BoxEnding{"ProcessEndedBySigfpe", SIGFPE, {}, false},
+                                           BoxEnding{"ProcessEndedBySigabrt", SIGABRT, {}, false},
+                                           BoxEnding{"ProcessEndedBySigsys", SIGSYS, {}, false},
+                                           BoxEnding{"ProcessEndedBySigtrap", SIGTRAP, {}, false}),
                          [](const ::testing::TestParamInfo<BoxEnding>& info) { return std::string(info.param.name); });
+
+// Started from a Wayland session with -display naming an X display, korvil
+// shows its box on that display, where its window will open, not on the
+// compositor that WAYLAND_DISPLAY names (a socket that takes connections
+// here), even with an SDL2 that tries Wayland first.
+TEST_F(HostileParentTest, BoxGoesToTheXDisplayNamedForTheWindowFromAWaylandSession) {
+    const std::string compositorPath = folder_ + "/wayland-0";
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(compositorPath.size(), sizeof address.sun_path);
+    memcpy(address.sun_path, compositorPath.c_str(), compositorPath.size() + 1);
+    const int compositor = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(compositor, 0);
+    ASSERT_EQ(bind(compositor, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(compositor, 8), 0);
+
+    ChildSetup setup;
+    // The test's folder as $0, that SDL2's as $1, korvil's path after them.
+    setup.arguments = {"/bin/sh", "-c",
+                       "unset DISPLAY; XDG_RUNTIME_DIR=\"$0\" WAYLAND_DISPLAY=wayland-0 LD_LIBRARY_PATH=\"$1\" "
+                       "exec \"$2\" -display " +
+                           display_.name,
+                       folder_, WAYLAND_FIRST_SDL_FOLDER};
+    startViewer({}, setup);
+    TopLevelWindow box;
+    const bool shownOnTheXDisplay = waitForWindow(promised::boxCaption, &box);
+    const std::vector<pid_t> boxProcess = childrenOf(viewer_.pid);
+    ASSERT_EQ(boxProcess.size(), 1u) << "no box process; " << viewerOutput();
+    EXPECT_TRUE(mapsMention(boxProcess[0], WAYLAND_FIRST_SDL_FOLDER))
+        << "the SDL2 that tries Wayland first was not used";
+    EXPECT_TRUE(shownOnTheXDisplay) << "no box on the window's display; " << viewerOutput();
+    close(compositor);
+    ASSERT_TRUE(shownOnTheXDisplay);
+    ASSERT_TRUE(dismissWithReturn(box));
+    TopLevelWindow korvil;
+    ASSERT_TRUE(waitForWindow(promised::windowTitle, &korvil)) << viewerOutput();
+    expectTextNotWritten(promised::openFailureText);
+}
 
 // On a terminal that stops background writers (`stty tostop`), the display
 // goes while the box is up: the box's processes, in a group of their own,

@@ -1,5 +1,0 @@
-#include "platform/window_presence.h"
-
-#include "platform/system.h"
-
-void watchCurrentWindow() { systemWatchCurrentWindow(); }
