@@ -12,6 +12,17 @@
 #include "platform/posix/system_extensions.h"
 #include "platform/system.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVIL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVIL_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef KORVIL_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 size_t pageBytes() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
@@ -40,6 +51,26 @@ void* mapAlignedZeros(size_t size, size_t alignment) {
     return mapped + lead;
 }
 
+// Under AddressSanitizer (the copies of the loader the tests and the fuzzer
+// build), the bytes from a mapped block's end to its last page's are marked
+// unusable, as the C heap's guards around its blocks are, so that a write
+// past the end is reported; they are usable again before the pages go back.
+void guardBlockEnd([[maybe_unused]] void* block, [[maybe_unused]] size_t size) {
+#ifdef KORVIL_ADDRESS_SANITIZER
+    const size_t page = pageBytes();
+    const size_t slack = (page - size % page) % page;
+    ASAN_POISON_MEMORY_REGION(static_cast<uint8_t*>(block) + size, slack);
+#endif
+}
+
+void unguardBlockEnd([[maybe_unused]] void* block, [[maybe_unused]] size_t size) {
+#ifdef KORVIL_ADDRESS_SANITIZER
+    const size_t page = pageBytes();
+    const size_t slack = (page - size % page) % page;
+    ASAN_UNPOISON_MEMORY_REGION(static_cast<uint8_t*>(block) + size, slack);
+#endif
+}
+
 // The huge pages' size where a block of `size` bytes can hold one, else 0.
 size_t hugePagesFor(size_t size) {
     const size_t hugePage = hugePageBytes();
@@ -60,11 +91,18 @@ void* systemAllocateZeroedLargeBlock(size_t size) {
     // Under an address-space limit that leaves room for the block but not
     // for the larger mapping, the block is mapped where it falls.
     if (block == nullptr) block = mapZeros(size);
-    if (block != nullptr && hugePage > 0) adviseHugePages(block, size);
+    if (block == nullptr) return nullptr;
+    // All its pages are the block's, the last one too.
+    const size_t page = pageBytes();
+    if (hugePage > 0) adviseHugePages(block, (size + page - 1) / page * page);
+    guardBlockEnd(block, size);
     return block;
 }
 
-void systemReleaseLargeBlock(void* block, size_t size) { munmap(block, size); }
+void systemReleaseLargeBlock(void* block, size_t size) {
+    unguardBlockEnd(block, size);
+    munmap(block, size);
+}
 
 // The C heap aligns a block itself; where it maps a block of its own, the
 // address space before the aligned start stays with it, never touched.
