@@ -91,8 +91,9 @@ void systemReleaseWorkingBlock(void* block);
 //   starts at a multiple of their size and is advised with MADV_HUGEPAGE.
 //   The zero-filled block is mapped from the system for itself (a larger
 //   mapping trimmed to the block, or, where the address space has no room
-//   for that, the block alone), the result comes aligned from the C heap.
-//   Elsewhere as any block, zero-filled ones mapped from the system.
+//   for that, the block alone), the result comes aligned from the C heap
+//   (which may keep the address space before it, never touched). Elsewhere
+//   as any block, zero-filled ones mapped from the system.
 // - Windows: as any block, from the C heap. Its large pages need a
 //   privilege (SeLockMemoryPrivilege, "Lock pages in memory") that ordinary
 //   users lack, and are never paged out: korvil does without them.
