@@ -4,8 +4,8 @@
 //   reader that hands back a new picture must do;
 // - fresh_floor: the floor of the loader's two-block structure, which
 //   converts into a 24-bit picture and then repacks it: two blocks of the
-//   result's size new from the system (as the loader gets them), each filled
-//   with one copy;
+//   result's size new from the system (as the loader gets them, backed with
+//   huge pages where the system has them on), each filled with one copy;
 // - two other readers of the format, its peers: stb_image asking for 3
 //   channels, and SDL2 loading the file and converting it to 24-bit RGB. A
 //   peer that can't read a picture is not timed on it; the summary says why.
@@ -25,7 +25,6 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <stb_image.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +40,7 @@
 
 #include "bench/bench_pictures.h"
 #include "dib/dib.h"
+#include "platform/memory_blocks.h"
 
 namespace {
 
@@ -229,15 +229,31 @@ void benchFloor(benchmark::State& state, const BenchPicture* picture) {
 }
 
 // `size` bytes new from the system, all pages faulted in at once, as the
-// loader gets its large blocks; release with free.
-uint8_t* newPrefaultedBlock(size_t size) {
-    void* block = malloc(size);
-    if (block == nullptr) return nullptr;
-    const uintptr_t pageBytes = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    uintptr_t start = (reinterpret_cast<uintptr_t>(block) + pageBytes - 1) / pageBytes * pageBytes;
-    uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) / pageBytes * pageBytes;
-    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-    return static_cast<uint8_t*>(block);
+// loader gets its large blocks (backed with huge pages where the system has
+// them on, see pagePolicy); release with free.
+uint8_t* newPrefaultedBlock(size_t size) { return static_cast<uint8_t*>(allocatePrefaultedResultBlock(size)); }
+
+// The system's setting named `name` of transparent huge pages (Linux), as
+// it reads, its choice in brackets; "none" where it has none.
+std::string hugePageSetting(const char* name) {
+    std::string path = std::string("/sys/kernel/mm/transparent_hugepage/") + name;
+    FILE* file = fopen(path.c_str(), "r");
+    if (file == nullptr) return "none";
+    char line[128] = "";
+    if (fgets(line, sizeof line, file) == nullptr) line[0] = '\0';
+    fclose(file);
+    std::string setting = line;
+    while (!setting.empty() && setting.back() == '\n') setting.pop_back();
+    return setting;
+}
+
+// The page policy the loads were timed under: the loader (and the fresh
+// floor) advise blocks of 1 MiB or more for huge pages, which the system's
+// settings then grant or not.
+std::string pagePolicy() {
+    return "Pages: blocks of 1 MiB or more advised for transparent huge pages (MADV_HUGEPAGE), aligned to their "
+           "size;\nthe system's setting: enabled \"" +
+           hugePageSetting("enabled") + "\", defrag \"" + hugePageSetting("defrag") + "\"\n";
 }
 
 void benchFreshFloor(benchmark::State& state, const BenchPicture* picture) {
@@ -392,6 +408,7 @@ void printSummary(const std::vector<BenchPicture>& pictures, const RecordingRepo
         "blocks of the result's size filled with one copy each, the floor of the loader's two-block structure (a\n"
         "24-bit picture, then the result); \"vs\" = peer time / loader time; \"/\" = loader time / floor time;\n"
         "reachable = fastest peer / fresh, the most a load of this structure could gain on the peers here\n");
+    printf("%s", pagePolicy().c_str());
     printf("%-16s %8s %6s %7s %7s %9s %8s %7s %7s %6s %6s %9s  %s\n", "picture", "loader", "MB/s", "floor", "fresh",
            "stb_image", "sdl2", "vs stb", "vs sdl2", "/floor", "/fresh", "reachable", "check");
     std::vector<std::string> untimed;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/memory_blocks.h"
 #include "platform/test_seams.h"
 
 Bgr24Picture* createBgr24Picture(const BitmapInfoHeader* description) {
@@ -19,7 +20,7 @@ Bgr24Picture* createBgr24Picture(const BitmapInfoHeader* description) {
     picture->rowStride = rowStride;
     picture->bits = nullptr;
     if (!empty) {
-        picture->bits = static_cast<uint8_t*>(calloc(1, byteCount));
+        picture->bits = static_cast<uint8_t*>(allocateZeroedLargeBlock(static_cast<size_t>(byteCount)));
         if (picture->bits == nullptr) {
             free(picture);
             return nullptr;
@@ -30,6 +31,6 @@ Bgr24Picture* createBgr24Picture(const BitmapInfoHeader* description) {
 
 void deleteBgr24Picture(Bgr24Picture* picture) {
     if (picture == nullptr) return;
-    free(picture->bits);
+    releaseLargeBlock(picture->bits, static_cast<size_t>(picture->rowStride * bitmapRowCount(picture->height)));
     free(picture);
 }

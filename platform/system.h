@@ -85,6 +85,28 @@ void* systemAllocateWorkingBlock(size_t size);
 void* systemAllocateZeroedWorkingBlock(size_t size);
 void systemReleaseWorkingBlock(void* block);
 
+// Blocks of 1 MiB or more that a load writes whole, or nearly so, soon
+// after it has them: a zero-filled one for the load's own records, released
+// with systemReleaseLargeBlock given the same size, and one for a result,
+// which the caller releases with free. Null when refused. Where the system
+// backs memory with pages larger than its usual ones on request, these are
+// placed and advised so that it can, before anything is written to them;
+// no more memory is used or held than for the block itself:
+// - POSIX: on Linux, transparent huge pages (2 MiB on x86-64) unless the
+//   system has them switched off ("never"): a block that can hold one
+//   starts at a multiple of their size and is advised with MADV_HUGEPAGE.
+//   The zero-filled block is mapped from the system for itself (a larger
+//   mapping trimmed to the block, or, where the address space has no room
+//   for that, the block alone), the result comes aligned from the C heap
+//   (which may keep the address space before it, never touched). Elsewhere
+//   as any block, zero-filled ones mapped from the system.
+// - Windows: as any block, from the C heap. Its large pages need a
+//   privilege (SeLockMemoryPrivilege, "Lock pages in memory") that ordinary
+//   users lack, and are never paged out: korvil does without them.
+void* systemAllocateZeroedLargeBlock(size_t size);
+void systemReleaseLargeBlock(void* block, size_t size);
+void* systemAllocateLargeResultBlock(size_t size);
+
 // Has the system fill in the pages of the `size` bytes from `block` (memory
 // of the process's own, about to be written whole) at once, where it can,
 // instead of one fault a page as the writes reach them; the contents are
@@ -98,7 +120,10 @@ void systemPrefaultPages(void* block, size_t size);
 // system does not read ahead by itself. Pages that cannot be read in (a file
 // cut short) are left to fault as usual, without a fault here. Called for
 // large ranges only.
-// - POSIX: where the system has a call for it (Linux from 5.14 on);
+// - POSIX: where the system has a call for it (Linux from 5.14 on); Linux
+//   advises a range that can hold a huge page for them first, unless the
+//   system has them switched off, so that a file not yet in the page cache
+//   is read in huge pages where its file system holds them;
 // - Windows: nothing, as it reads a mapped file ahead by itself.
 void systemPrefetchPages(const void* start, size_t size);
 

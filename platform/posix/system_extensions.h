@@ -27,6 +27,16 @@ void prefaultWritablePages(void* block, size_t size);
 // rather than on first read; nothing where the system cannot.
 void prefetchMappedPages(const void* start, size_t size);
 
+// The size of the huge pages the system can back a large block of memory
+// with, once advised to (adviseHugePages): a power of two, larger than a
+// page. 0 where it has none, or has them switched off.
+size_t hugePageBytes();
+
+// Has the system back the pages wholly inside the block of `size` bytes at
+// `block` with huge pages where it can, those not yet written among them;
+// nothing where the system cannot. Given before the block is first written.
+void adviseHugePages(void* block, size_t size);
+
 // Has the calling process sent `signalNumber` when its parent ends; nothing
 // where the system cannot.
 void signalWhenParentEnds(int signalNumber);

@@ -1,9 +1,10 @@
-// Memory blocks on Windows: working blocks from LocalAlloc, pages filled in
-// by locking them.
+// Memory blocks on Windows: working blocks from LocalAlloc, large blocks
+// from the C heap, pages filled in by locking them.
 
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/system.h"
 
@@ -12,6 +13,14 @@ void* systemAllocateWorkingBlock(size_t size) { return LocalAlloc(LMEM_FIXED, si
 void* systemAllocateZeroedWorkingBlock(size_t size) { return LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, size); }
 
 void systemReleaseWorkingBlock(void* block) { LocalFree(block); }
+
+// Large pages need a privilege ordinary users lack (system.h): large blocks
+// are the C heap's as any other.
+void* systemAllocateZeroedLargeBlock(size_t size) { return calloc(1, size); }
+
+void systemReleaseLargeBlock(void* block, size_t) { free(block); }
+
+void* systemAllocateLargeResultBlock(size_t size) { return malloc(size); }
 
 namespace {
 
