@@ -35,6 +35,10 @@ struct TopLevelWindow {
 // The root window's children, the way `xwininfo -root -children` lists them.
 std::vector<TopLevelWindow> listTopLevelWindows(Display* connection);
 
+// The top-level windows, a line each (id, title, place, size, mapped or not),
+// for a failure's message.
+std::string describeTopLevelWindows(Display* connection);
+
 // The first top-level window titled `title`; only viewable ones if asked.
 bool findWindow(Display* connection, const std::string& title, bool viewableOnly, TopLevelWindow* found);
 
