@@ -125,6 +125,13 @@ class ViewerTest : public ::testing::Test {
         EXPECT_EQ(viewerOutput().find(text), std::string::npos) << viewerOutput();
     }
 
+    // What a test that waited in vain saw, for its failure's message: what
+    // korvil wrote, and the windows on its display.
+    virtual std::string whatWasSeen() {
+        return "korvil's output: \"" + viewerOutput() + "\"\nthe windows on " + display_.name + ":\n" +
+               describeTopLevelWindows(display_.connection);
+    }
+
     bool waitForWindow(const std::string& title, TopLevelWindow* window) {
         return waitUntil([&] { return findWindow(display_.connection, title, true, window); });
     }

@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "tests/e2e/polling.h"
 
 namespace {
@@ -120,6 +122,17 @@ std::vector<TopLevelWindow> listTopLevelWindows(Display* connection) {
         if (describeWindow(connection, id, &window)) windows.push_back(window);
     }
     return windows;
+}
+
+std::string describeTopLevelWindows(Display* connection) {
+    std::string text;
+    for (const TopLevelWindow& window : listTopLevelWindows(connection)) {
+        char line[160];
+        snprintf(line, sizeof line, "  0x%lx %dx%d at (%d, %d)%s: \"", static_cast<unsigned long>(window.id),
+                 window.width, window.height, window.x, window.y, window.viewable ? "" : ", unmapped");
+        text += line + window.title + "\"\n";
+    }
+    return text.empty() ? "  none\n" : text;
 }
 
 bool findWindow(Display* connection, const std::string& title, bool viewableOnly, TopLevelWindow* found) {

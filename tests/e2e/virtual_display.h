@@ -37,6 +37,10 @@ struct TopLevelWindow {
 // The root window's children, the way `xwininfo -root -children` lists them.
 std::vector<TopLevelWindow> listTopLevelWindows(Display* connection);
 
+// The top-level windows, a line each (id, title, place, size, mapped or not),
+// for a failure's message.
+std::string describeTopLevelWindows(Display* connection);
+
 // The first window titled `title`, a top-level one or the nearest to the
 // root (inside a window manager's frame); only viewable ones if asked.
 bool findWindow(Display* connection, const std::string& title, bool viewableOnly, TopLevelWindow* found);

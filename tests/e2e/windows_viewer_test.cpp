@@ -38,6 +38,33 @@ std::vector<std::string> filesUnder(const std::string& folder) {
     return files;
 }
 
+// The processes running in `prefix` (their environment names it), a line
+// each: pid, state and command line; for a failure's message.
+std::string processesInPrefix(const std::string& prefix) {
+    std::error_code error;
+    const std::string variable = "WINEPREFIX=" + std::filesystem::weakly_canonical(prefix, error).string();
+    std::string text;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream environmentFile(entry.path() / "environ");
+        std::string variableRead;
+        bool inPrefix = false;
+        while (std::getline(environmentFile, variableRead, '\0')) inPrefix = inPrefix || variableRead == variable;
+        if (!inPrefix) continue;
+        std::ifstream status(entry.path() / "status");
+        std::string line, state;
+        while (std::getline(status, line)) {
+            if (line.rfind("State:", 0) == 0) state = line.substr(6);
+        }
+        std::ifstream commandFile(entry.path() / "cmdline");
+        std::string command((std::istreambuf_iterator<char>(commandFile)), std::istreambuf_iterator<char>());
+        std::replace(command.begin(), command.end(), '\0', ' ');
+        text += "  " + pid + state + ": " + command + "\n";
+    }
+    return text.empty() ? "  none\n" : text;
+}
+
 // Wine draws a window's frame itself, inside the top-level X window, and
 // the client area, where OpenGL draws, in a child of it: the largest one.
 bool findClientArea(Display* connection, Window topLevel, Window* client, XWindowAttributes* geometry) {
@@ -60,18 +87,45 @@ bool findClientArea(Display* connection, Window topLevel, Window* client, XWindo
 
 class WindowsViewerTest : public ViewerTest {
    protected:
+    // Wine ends while the test's display is still there, so that nothing of
+    // it loses its X server while it runs.
     void TearDown() override {
-        ViewerTest::TearDown();
-        // Wine's server and its services go with the test's display.
+        stopChild(&viewer_);
         endWine();
+        ViewerTest::TearDown();
     }
 
-    // Ends what runs in the Wine prefix, its server and services with it.
-    void endWine() { runTool({WINE_SERVER_STOP_PROGRAM, windowsTree + "/wine-prefix"}, ""); }
+    // Wine's processes in the prefix besides korvil's output and the windows.
+    std::string whatWasSeen() override {
+        return ViewerTest::whatWasSeen() + "the processes in the Wine prefix:\n" +
+               processesInPrefix(windowsTree + "/wine-prefix");
+    }
+
+    // Starts Wine in the prefix on the test's display, unless it runs: a
+    // server that stays until endWine(), booted (wineboot and the services,
+    // as Windows starts them) before korvil.exe starts. Else the first
+    // program started boots Wine itself, and waits for that before it runs;
+    // and a test's end could cut a boot short, or a service being started.
+    void startWine() {
+        if (wineStarted_) return;
+        ASSERT_TRUE(runTool({WINE_SERVER_START_PROGRAM, windowsTree + "/wine-prefix"}, display_.name))
+            << "Wine did not start; " << whatWasSeen();
+        wineStarted_ = true;
+    }
+
+    // Ends what runs in the Wine prefix, its server and services with it, and
+    // waits until all have gone (tests/windows/wine-server-stop).
+    void endWine() {
+        EXPECT_TRUE(runTool({WINE_SERVER_STOP_PROGRAM, windowsTree + "/wine-prefix"}, ""))
+            << "Wine's processes outlived wine-server-stop; " << whatWasSeen();
+        wineStarted_ = false;
+    }
 
     // Starts `program` (korvil.exe) under Wine in the test's folder, with
     // `pictureFile` as KORVIL.BMP, or none when it is empty.
     void startWindowsViewer(const Bytes& pictureFile, const std::string& program) {
+        startWine();
+        if (HasFatalFailure()) return;
         ChildSetup setup;
         setup.arguments = {WINE_RUN_PROGRAM, winePrefixOption, program};
         startInFolder(pictureFile, setup);
@@ -82,7 +136,7 @@ class WindowsViewerTest : public ViewerTest {
     // when none came.
     std::string errorBoxes() {
         TopLevelWindow box;
-        if (!waitForWindow(promised::boxCaption, &box)) return std::string();
+        if (!waitForWindow(promised::boxCaption, &box)) return "no box came up; " + whatWasSeen();
         ChildSetup setup;
         setup.arguments = {WINE_RUN_PROGRAM, winePrefixOption, windowsTree + "/tests/read_box_text.exe"};
         setup.display = display_.name;
@@ -111,7 +165,7 @@ class WindowsViewerTest : public ViewerTest {
     // Waits for korvil.exe's window and its client area, 600 x 400.
     void waitForClientArea(Window* client) {
         TopLevelWindow window;
-        ASSERT_TRUE(waitForWindow(promised::windowTitle, &window)) << viewerOutput();
+        ASSERT_TRUE(waitForWindow(promised::windowTitle, &window)) << whatWasSeen();
         XWindowAttributes geometry;
         ASSERT_TRUE(waitUntil([&] { return findClientArea(display_.connection, window.id, client, &geometry); }));
         EXPECT_EQ(geometry.width, promised::windowWidth);
@@ -135,6 +189,8 @@ class WindowsViewerTest : public ViewerTest {
         std::filesystem::remove(folder_ + "/KORVIL.BMP");
         return frame;
     }
+
+    bool wineStarted_ = false;
 };
 
 TEST_F(WindowsViewerTest, TheSamplePictureShowsAsTheLinuxBuildShowsIt) {
@@ -184,6 +240,8 @@ TEST_F(WindowsViewerTest, TheUnpackedZipAloneShowsItsSamplePicture) {
     const std::string folder = folder_ + "/unpacked";
     std::filesystem::copy(unpacked, folder, std::filesystem::copy_options::recursive);
     ASSERT_EQ(filesUnder(folder), filesUnder(unpacked));
+    startWine();
+    ASSERT_FALSE(HasFatalFailure());
     ChildSetup setup;
     setup.arguments = {WINE_RUN_PROGRAM, winePrefixOption, folder + "/korvil.exe"};
     setup.workingDirectory = folder;
@@ -207,7 +265,7 @@ TEST_F(WindowsViewerTest, MissingPictureShowsOneErrorBoxBeforeTheWindow) {
     TopLevelWindow korvil;
     EXPECT_FALSE(findWindow(display_.connection, promised::windowTitle, false, &korvil))
         << "the window opened before the box";
-    ASSERT_TRUE(dismissErrorBox());
+    ASSERT_TRUE(dismissErrorBox()) << whatWasSeen();
 
     Window client;
     waitForClientArea(&client);
@@ -267,7 +325,7 @@ TEST_F(WindowsViewerTest, AFileCutShortDuringTheLoadShowsTheConversionErrorBox) 
     ASSERT_TRUE(maps(viewer_.pid, path)) << "korvil.exe never mapped its file";
     std::filesystem::resize_file(path, 4096);
     EXPECT_EQ(errorBoxes(), std::string("1\n") + promised::conversionErrorText);
-    ASSERT_TRUE(dismissErrorBox());
+    ASSERT_TRUE(dismissErrorBox()) << whatWasSeen();
     Window client;
     waitForClientArea(&client);
     EXPECT_EQ(waitForFrame(client, expectedFrame({}, promised::windowWidth, promised::windowHeight)), "");
