@@ -78,11 +78,11 @@ TEST_F(CoreHeaderLoad, KeepsAWidthAbove32767) {
 TEST_F(CoreHeaderLoad, RefusesAColorTableOrHeaderCutShort) {
     DibContents dib = corePicture(2, 1, 8, {{0, 1}}, palette(256));
     Bytes cutInTable = truncated(buildBmp(dib), fileHeaderBytes + coreHeaderBytes + 3 * 255);
-    EXPECT_EQ(load(cutInTable).texts, std::vector<std::string>{"Image file conversion error."});
+    EXPECT_EQ(load(cutInTable).texts, std::vector<std::string>{promised::conversionErrorText});
 
     dib.withFileHeader = false;
     Bytes cutInHeader = truncated(buildBmp(dib), coreHeaderBytes - 1);
-    EXPECT_EQ(load(cutInHeader).texts, std::vector<std::string>{"Unknown DIB file format."});
+    EXPECT_EQ(load(cutInHeader).texts, std::vector<std::string>{promised::unknownFormatText});
 }
 
 }  // namespace

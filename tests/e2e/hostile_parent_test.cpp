@@ -63,11 +63,17 @@ int countOf(const std::string& text, const std::string& part) {
     return count;
 }
 
-bool mapsMention(pid_t pid, const std::string& part) {
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+// Whether the memory map of the running process `pid` leaves out every file
+// whose name holds `part`. A map that can't be read, or reads empty (the
+// process has ended), is a failure, never a yes.
+::testing::AssertionResult mapsLeaveOut(pid_t pid, const std::string& part) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/maps";
+    std::ifstream maps(path);
     std::stringstream text;
     text << maps.rdbuf();
-    return text.str().find(part) != std::string::npos;
+    if (!maps || text.str().empty()) return ::testing::AssertionFailure() << path << " could not be read";
+    if (text.str().find(part) != std::string::npos) return ::testing::AssertionFailure() << path << " names " << part;
+    return ::testing::AssertionSuccess();
 }
 
 using HostileParentTest = ViewerTest;
@@ -217,7 +223,7 @@ TEST_P(BoxEndsFirstTest, BoxGoesWholeAndKorvilCarriesOnWithoutRepeatingTheText) 
     EXPECT_TRUE(childrenOf(viewer_.pid).empty()) << "korvil did not wait for the box's process";
     EXPECT_TRUE(isRunning(&viewer_));
     expectTextNotWritten(promised::openFailureText);
-    EXPECT_FALSE(mapsMention(viewer_.pid, "libSDL2")) << "SDL2 was loaded into korvil";
+    EXPECT_TRUE(mapsLeaveOut(viewer_.pid, "libSDL2")) << "SDL2 was loaded into korvil";
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, BoxEndsFirstTest,
@@ -378,7 +384,7 @@ TEST_F(HostileParentTest, WithoutALoadableSdl2TheTextGoesToStandardError) {
     TopLevelWindow box;
     EXPECT_FALSE(findWindow(display_.connection, promised::boxCaption, false, &box)) << "a box was shown";
     EXPECT_EQ(countOf(viewerOutput(), promised::standardErrorLine(promised::openFailureText)), 1) << viewerOutput();
-    EXPECT_FALSE(mapsMention(viewer_.pid, "libSDL2")) << "SDL2 was loaded into korvil";
+    EXPECT_TRUE(mapsLeaveOut(viewer_.pid, "libSDL2")) << "SDL2 was loaded into korvil";
 }
 
 struct CrashCase {
