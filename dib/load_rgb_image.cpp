@@ -60,12 +60,12 @@ struct LoadResources {
 // What the file's headers say, from one private copy of them taken once:
 // every decision and size of the load comes from it, whatever the file holds
 // later.
-struct RecognisedFile {
+struct RecognizedFile {
     uint64_t size;
     uint8_t headers[copiedHeadersSize];  // the file's first bytes, as many as it has
     bool hasFileHeader;
-    uint64_t headerOffset;        // where the info header starts in the file
-    const uint8_t* infoHeader;    // the copy of it, of which infoHeaderCopied bytes are present
+    uint64_t headerOffset;      // where the info header starts in the file
+    const uint8_t* infoHeader;  // the copy of it, of which infoHeaderCopied bytes are present
     uint64_t infoHeaderCopied;
     uint64_t infoHeaderAvailable;  // the file's bytes from the info header on
     uint16_t colorCount;
@@ -86,7 +86,7 @@ bool failToOpen(LoadResources* load) {
 
 // Opens the file, copies its headers and finds in them the optional file
 // header, where the info header starts and its colour count.
-bool recognise(const char* fileName, LoadResources* load, RecognisedFile* file) {
+bool recognizeFile(const char* fileName, LoadResources* load, RecognizedFile* file) {
     if (!openFileForReading(fileName, &load->file, &file->size)) return failToOpen(load);
     reachLoadStep(LoadStep::fileObtained);
 
@@ -115,7 +115,7 @@ bool recognise(const char* fileName, LoadResources* load, RecognisedFile* file) 
 
 // Makes the description the conversion reads: the info header, of a kind the
 // loader reads, normalised, and its colour table read once, into it.
-bool normalise(LoadResources* load, RecognisedFile* file) {
+bool normalizeHeaders(LoadResources* load, RecognizedFile* file) {
     // Allocated before the header's kind is known: a header of no known kind
     // gives "Out of memory." too when this fails.
     load->description = static_cast<NormalizedDib*>(allocateWorkingBlock(normalizedDibSize(file->colorCount)));
@@ -127,10 +127,10 @@ bool normalise(LoadResources* load, RecognisedFile* file) {
     const uint64_t tableOffset =
         kind->normalize(file->infoHeader, file->infoHeaderCopied, file->colorCount, load->description);
     const uint64_t tableBytes = uint64_t{kind->colorEntrySize} * file->colorCount;
-    const FileRead tableRead = tableOffset + tableBytes > file->infoHeaderAvailable
-                                   ? FileRead::endedEarly
-                                   : readFileBytes(&load->file, file->headerOffset + tableOffset,
-                                                   load->description->colors, tableBytes);
+    const FileRead tableRead =
+        tableOffset + tableBytes > file->infoHeaderAvailable
+            ? FileRead::endedEarly
+            : readFileBytes(&load->file, file->headerOffset + tableOffset, load->description->colors, tableBytes);
     if (tableRead == FileRead::failed) return failToOpen(load);
     if (tableRead == FileRead::endedEarly) return failWith(conversionErrorText);
     if (kind->colorEntrySize != sizeof(RgbQuad)) {
@@ -142,11 +142,11 @@ bool normalise(LoadResources* load, RecognisedFile* file) {
     return true;
 }
 
-// Maps the bytes of the file from `offset` that the pixels of `source` can
-// occupy, however large the file: sets `pixels` to them (null for none) and
-// `available` to their count.
-bool mapPixels(LoadResources* load, const RecognisedFile* file, const BitmapInfoHeader* source,
-               const uint8_t** pixels, uint64_t* available) {
+// Maps the bytes of the file, from where its pixels start, that the pixels
+// of `source` can occupy, however large the file: sets `pixels` to them
+// (null for none) and `available` to their count.
+bool mapPixels(LoadResources* load, const RecognizedFile* file, const BitmapInfoHeader* source, const uint8_t** pixels,
+               uint64_t* available) {
     *available = file->pixelOffset < file->size ? file->size - file->pixelOffset : 0;
     const uint64_t bound = pixelBytesBound(source);
     if (bound < *available) *available = bound;
@@ -167,7 +167,7 @@ bool mapPixels(LoadResources* load, const RecognisedFile* file, const BitmapInfo
 
 // Converts the pixels into a 24-bit picture, top-down ones into the same
 // bottom-up rows as others.
-bool convert(LoadResources* load, const RecognisedFile* file) {
+bool convertPixels(LoadResources* load, const RecognizedFile* file) {
     const BitmapInfoHeader* source = &load->description->header;
     load->destinationHeader = static_cast<BitmapInfoHeader*>(allocateZeroedWorkingBlock(sizeof(BitmapInfoHeader)));
     if (load->destinationHeader == nullptr) return failWith(outOfMemoryText);
@@ -199,7 +199,7 @@ bool convert(LoadResources* load, const RecognisedFile* file) {
 
 // Repacks the converted rows as red, green, blue bytes into the result: its
 // pixels, then its record.
-bool repack(LoadResources* load) {
+bool repackResult(LoadResources* load) {
     const BitmapInfoHeader* destination = load->destinationHeader;
     const uint64_t outputSize =
         bitmapRowCount(destination->biHeight) * static_cast<uint64_t>(int64_t{destination->biWidth}) * 3;
@@ -216,7 +216,7 @@ bool repack(LoadResources* load) {
 }
 
 // Releases, in this order, whatever the load obtained but the result.
-void release(LoadResources* load) {
+void releaseResources(LoadResources* load) {
     deleteBgr24Picture(load->picture);
     releaseWorkingBlock(load->destinationHeader);
     releaseWorkingBlock(load->description);
@@ -228,12 +228,12 @@ void release(LoadResources* load) {
 
 RgbImage* loadRgbImage(const char* fileName) {
     LoadResources load = {closedFileView, false, nullptr, nullptr, nullptr, nullptr, nullptr};
-    RecognisedFile file;
+    RecognizedFile file;
     // Each step runs once the one before it has succeeded.
-    const bool loaded =
-        recognise(fileName, &load, &file) && normalise(&load, &file) && convert(&load, &file) && repack(&load);
+    const bool loaded = recognizeFile(fileName, &load, &file) && normalizeHeaders(&load, &file) &&
+                        convertPixels(&load, &file) && repackResult(&load);
 
-    release(&load);
+    releaseResources(&load);
     if (loaded) return load.record;
 
     free(load.outputPixels);

@@ -155,8 +155,7 @@ int exactFit(int windowSize) { return (windowSize - promised::cornerPixel(window
 
 INSTANTIATE_TEST_SUITE_P(Pictures, LargePictureOnScreenTest,
                          ::testing::Values(PictureCase{"LargerThanEveryWindowRowsOf1527Bytes", 509, 381},
-                                           PictureCase{"ExactlyFillsTheInitialWindow",
-                                                       exactFit(promised::windowWidth),
+                                           PictureCase{"ExactlyFillsTheInitialWindow", exactFit(promised::windowWidth),
                                                        exactFit(promised::windowHeight)},
                                            PictureCase{"EndsInHalfShownColumnAndRowAt301x199", 121, 80}),
                          pictureCaseName);
