@@ -1,6 +1,7 @@
-// Loading a bitmap file: copy and normalise its headers, map the range its
-// pixels can occupy, have the platform convert them to 24 bits, then repack
-// them as red, green, blue bytes.
+// Loading a bitmap file, one step after another: recognise its headers,
+// normalise them into the description the conversion reads, convert its
+// pixels to 24 bits, repack them as red, green, blue bytes; then release
+// everything but the result, on one path, in a fixed order.
 
 #include <cstdlib>
 
@@ -44,7 +45,8 @@ uint64_t pixelBytesBound(const BitmapInfoHeader* header) {
     return saturatingProduct(bitmapRowStride(header->biWidth, header->biBitCount), rows);
 }
 
-// Everything one load obtains, each member empty until obtained.
+// Everything one load obtains, each member empty until obtained, and whether
+// it failed as if the file could not be opened.
 struct LoadResources {
     FileView file;
     bool openFailed;
@@ -55,160 +57,184 @@ struct LoadResources {
     RgbImage* record;
 };
 
-// Obtains, one after another, what the load needs, and reports the first
-// failure; the caller releases whatever was obtained.
-void loadInto(const char* fileName, LoadResources* load) {
-    uint64_t fileSize = 0;
-    if (!openFileForReading(fileName, &load->file, &fileSize)) {
-        load->openFailed = true;
-        return;
-    }
+// What the file's headers say, from one private copy of them taken once:
+// every decision and size of the load comes from it, whatever the file holds
+// later.
+struct RecognizedFile {
+    uint64_t size;
+    uint8_t headers[copiedHeadersSize];  // the file's first bytes, as many as it has
+    bool hasFileHeader;
+    uint64_t headerOffset;      // where the info header starts in the file
+    const uint8_t* infoHeader;  // the copy of it, of which infoHeaderCopied bytes are present
+    uint64_t infoHeaderCopied;
+    uint64_t infoHeaderAvailable;  // the file's bytes from the info header on
+    uint16_t colorCount;
+    uint64_t pixelOffset;  // from the file header, else right after the colour table
+};
+
+// Each step of a load returns false once it has failed: it has shown its
+// text, or marked the open failure, whose text is shown after the release.
+bool failWith(const char* text) {
+    showErrorText(text);
+    return false;
+}
+
+bool failToOpen(LoadResources* load) {
+    load->openFailed = true;
+    return false;
+}
+
+// Opens the file, copies its headers and finds in them the optional file
+// header, where the info header starts and its colour count.
+bool recognizeFile(const char* fileName, LoadResources* load, RecognizedFile* file) {
+    if (!openFileForReading(fileName, &load->file, &file->size)) return failToOpen(load);
     reachLoadStep(LoadStep::fileObtained);
 
-    // One private copy of the file header and of the info header with its
-    // masks, taken once: every decision and size below comes from it, and
-    // the colour table is read once, into the description, whatever the
-    // file holds by then.
-    uint8_t headers[copiedHeadersSize];
-    const uint64_t copied = fileSize < sizeof headers ? fileSize : sizeof headers;
-    const FileRead headersRead = readFileBytes(&load->file, 0, headers, copied);
-    if (headersRead == FileRead::failed) {  // it cannot be read, as if it could not be opened
-        load->openFailed = true;
-        return;
-    }
+    const uint64_t copied = file->size < sizeof file->headers ? file->size : sizeof file->headers;
+    const FileRead headersRead = readFileBytes(&load->file, 0, file->headers, copied);
+    // A file that cannot be read is as one that could not be opened.
+    if (headersRead == FileRead::failed) return failToOpen(load);
+    // Cut short since it was opened: the conversion error, as when it is cut
+    // later. Never as long as its size says (a sysfs file declares a page and
+    // holds a line): too short for its headers.
     if (headersRead == FileRead::endedEarly) {
-        // Cut short since it was opened: the conversion error, as when it is
-        // cut later. Never as long as its size says (a sysfs file declares a
-        // page and holds a line): too short for its headers.
-        showErrorText(fileWasCutShort(&load->file) ? conversionErrorText : unknownFormatText);
-        return;
+        return failWith(fileWasCutShort(&load->file) ? conversionErrorText : unknownFormatText);
     }
     reachLoadStep(LoadStep::headersCopied);
 
     // An optional file header, "BM", gives where the pixels start.
-    bool hasFileHeader = copied >= 2 && headers[0] == 'B' && headers[1] == 'M';
-    uint64_t headerOffset = hasFileHeader ? fileHeaderSize : 0;
-    uint64_t pixelOffset = hasFileHeader ? readField32(headers, copied, 10) : 0;
-    const uint8_t* infoHeader = headers + (headerOffset < copied ? headerOffset : copied);
-    uint64_t headerCopied = headerOffset < copied ? copied - headerOffset : 0;
-    uint64_t headerAvailable = headerOffset < fileSize ? fileSize - headerOffset : 0;
+    file->hasFileHeader = copied >= 2 && file->headers[0] == 'B' && file->headers[1] == 'M';
+    file->headerOffset = file->hasFileHeader ? fileHeaderSize : 0;
+    file->pixelOffset = file->hasFileHeader ? readField32(file->headers, copied, 10) : 0;
+    file->infoHeader = file->headers + (file->headerOffset < copied ? file->headerOffset : copied);
+    file->infoHeaderCopied = file->headerOffset < copied ? copied - file->headerOffset : 0;
+    file->infoHeaderAvailable = file->headerOffset < file->size ? file->size - file->headerOffset : 0;
+    file->colorCount = dibColorCount(file->infoHeader, file->infoHeaderCopied);
+    return true;
+}
 
-    uint16_t colorCount = dibColorCount(infoHeader, headerCopied);
-    load->description = static_cast<NormalizedDib*>(allocateWorkingBlock(normalizedDibSize(colorCount)));
-    if (load->description == nullptr) {
-        showErrorText(outOfMemoryText);
-        return;
-    }
+// Makes the description the conversion reads: the info header, of a kind the
+// loader reads, normalised, and its colour table read once, into it.
+bool normalizeHeaders(LoadResources* load, RecognizedFile* file) {
+    // Allocated before the header's kind is known: a header of no known kind
+    // gives "Out of memory." too when this fails.
+    load->description = static_cast<NormalizedDib*>(allocateWorkingBlock(normalizedDibSize(file->colorCount)));
+    if (load->description == nullptr) return failWith(outOfMemoryText);
 
-    // The 40-byte info header or the 12-byte core header, held whole by the file.
-    uint32_t headerSize = readField32(infoHeader, headerCopied, 0);
-    if ((headerSize != infoHeaderSize && headerSize != coreHeaderSize) || headerAvailable < headerSize) {
-        showErrorText(unknownFormatText);
-        return;
-    }
-    bool coreHeader = headerSize == coreHeaderSize;
-    uint64_t tableOffset = coreHeader ? normalizeCoreHeader(infoHeader, colorCount, load->description)
-                                      : normalizeInfoHeader(infoHeader, headerCopied, load->description);
-    uint64_t tableBytes = (coreHeader ? 3 : sizeof(RgbQuad)) * uint64_t{colorCount};
+    // A kind the loader reads, held whole by the file.
+    const HeaderKind* kind = headerKindOfSize(readField32(file->infoHeader, file->infoHeaderCopied, 0));
+    if (kind == nullptr || file->infoHeaderAvailable < kind->size) return failWith(unknownFormatText);
+    const uint64_t tableOffset =
+        kind->normalize(file->infoHeader, file->infoHeaderCopied, file->colorCount, load->description);
+    const uint64_t tableBytes = uint64_t{kind->colorEntrySize} * file->colorCount;
     const FileRead tableRead =
-        tableOffset + tableBytes > headerAvailable
+        tableOffset + tableBytes > file->infoHeaderAvailable
             ? FileRead::endedEarly
-            : readFileBytes(&load->file, headerOffset + tableOffset, load->description->colors, tableBytes);
-    if (tableRead == FileRead::failed) {
-        load->openFailed = true;
-        return;
+            : readFileBytes(&load->file, file->headerOffset + tableOffset, load->description->colors, tableBytes);
+    if (tableRead == FileRead::failed) return failToOpen(load);
+    if (tableRead == FileRead::endedEarly) return failWith(conversionErrorText);
+    if (kind->colorEntrySize != sizeof(RgbQuad)) {
+        widenColorEntries(load->description, file->colorCount, kind->colorEntrySize);
     }
-    if (tableRead == FileRead::endedEarly) {
-        showErrorText(conversionErrorText);
-        return;
-    }
-    if (coreHeader) widenCoreColorEntries(load->description, colorCount);
-    load->description->colorTableLength = colorCount;
-    if (!hasFileHeader) pixelOffset = headerOffset + tableOffset + tableBytes;
-    applyDibDefaults(load->description, colorCount);
+    load->description->colorTableLength = file->colorCount;
+    if (!file->hasFileHeader) file->pixelOffset = file->headerOffset + tableOffset + tableBytes;
+    applyDibDefaults(load->description, file->colorCount);
+    return true;
+}
 
-    // Top-down pictures are converted into the same bottom-up rows as others.
-    const BitmapInfoHeader* source = &load->description->header;
-    uint64_t height = bitmapRowCount(source->biHeight);
-    load->destinationHeader = static_cast<BitmapInfoHeader*>(allocateZeroedWorkingBlock(sizeof(BitmapInfoHeader)));
-    if (load->destinationHeader == nullptr) {
-        showErrorText(outOfMemoryText);
-        return;
+// Maps the bytes of the file, from where its pixels start, that the pixels
+// of `source` can occupy, however large the file: sets `pixels` to them
+// (null for none) and `available` to their count.
+bool mapPixels(LoadResources* load, const RecognizedFile* file, const BitmapInfoHeader* source, const uint8_t** pixels,
+               uint64_t* available) {
+    *available = file->pixelOffset < file->size ? file->size - file->pixelOffset : 0;
+    const uint64_t bound = pixelBytesBound(source);
+    if (bound < *available) *available = bound;
+    *pixels = nullptr;
+    if (*available == 0) return true;
+    *pixels = mapFileRange(&load->file, file->pixelOffset, *available);
+    if (*pixels != nullptr) return true;
+    // A file cut short since it was opened may refuse the mapping itself
+    // (Windows maps no view past a file's end): as when it is cut while
+    // mapped, that is a conversion error; any other refusal is the open
+    // failure.
+    uint8_t lastByte;
+    if (readFileBytes(&load->file, file->pixelOffset + *available - 1, &lastByte, 1) == FileRead::endedEarly) {
+        return failWith(conversionErrorText);
     }
+    return failToOpen(load);
+}
+
+// Converts the pixels into a 24-bit picture, top-down ones into the same
+// bottom-up rows as others.
+bool convertPixels(LoadResources* load, const RecognizedFile* file) {
+    const BitmapInfoHeader* source = &load->description->header;
+    load->destinationHeader = static_cast<BitmapInfoHeader*>(allocateZeroedWorkingBlock(sizeof(BitmapInfoHeader)));
+    if (load->destinationHeader == nullptr) return failWith(outOfMemoryText);
+    // Described whole, as the loader has always described its 24-bit
+    // picture, though the picture is made from its width and height alone.
     BitmapInfoHeader* destination = load->destinationHeader;
-    uint64_t outputSize = height * static_cast<uint64_t>(int64_t{source->biWidth}) * 3;
-    destination->biSize = infoHeaderSize;
+    const uint64_t height = bitmapRowCount(source->biHeight);
+    destination->biSize = sizeof(BitmapInfoHeader);
     destination->biWidth = source->biWidth;
     destination->biHeight = static_cast<int32_t>(height);
     destination->biPlanes = 1;
     destination->biBitCount = 24;
     destination->biCompression = BI_RGB;
-    destination->biSizeImage = static_cast<uint32_t>(outputSize);
+    destination->biSizeImage = static_cast<uint32_t>(height * static_cast<uint64_t>(int64_t{source->biWidth}) * 3);
 
     load->picture = createBgr24Picture(destination);
-    if (load->picture == nullptr) {
-        showErrorText(outOfMemoryText);
-        return;
-    }
+    if (load->picture == nullptr) return failWith(outOfMemoryText);
 
-    // Only the bytes the pixels can occupy are mapped, however large the file.
-    uint64_t pixelsAvailable = pixelOffset < fileSize ? fileSize - pixelOffset : 0;
-    const uint64_t pixelsBound = pixelBytesBound(source);
-    if (pixelsBound < pixelsAvailable) pixelsAvailable = pixelsBound;
-    const uint8_t* pixels = nullptr;
-    if (pixelsAvailable > 0) {
-        pixels = mapFileRange(&load->file, pixelOffset, pixelsAvailable);
-        if (pixels == nullptr) {
-            // A file cut short since it was opened may refuse the mapping
-            // itself (Windows maps no view past a file's end): as when it is
-            // cut while mapped, that is a conversion error; any other refusal
-            // is the open failure.
-            uint8_t lastByte;
-            if (readFileBytes(&load->file, pixelOffset + pixelsAvailable - 1, &lastByte, 1) == FileRead::endedEarly) {
-                showErrorText(conversionErrorText);
-            } else {
-                load->openFailed = true;
-            }
-            return;
-        }
-    }
-
+    const uint8_t* pixels;
+    uint64_t available;
+    if (!mapPixels(load, file, source, &pixels, &available)) return false;
     reachLoadStep(LoadStep::pixelsAboutToBeConverted);
-    if (convertToBgr24(load->picture, destination->biHeight, pixels, pixelsAvailable, load->description) == 0 ||
+    if (convertToBgr24(load->picture, destination->biHeight, pixels, available, load->description) == 0 ||
         !fileStillHoldsMappedRange(&load->file)) {
-        showErrorText(conversionErrorText);
-        return;
+        return failWith(conversionErrorText);
     }
+    return true;
+}
 
+// Repacks the converted rows as red, green, blue bytes into the result: its
+// pixels, then its record.
+bool repackResult(LoadResources* load) {
+    const BitmapInfoHeader* destination = load->destinationHeader;
+    const uint64_t outputSize =
+        bitmapRowCount(destination->biHeight) * static_cast<uint64_t>(int64_t{destination->biWidth}) * 3;
     load->outputPixels = static_cast<uint8_t*>(allocatePrefaultedResultBlock(outputSize));
-    if (load->outputPixels == nullptr) {
-        showErrorText(outOfMemoryText);
-        return;
-    }
+    if (load->outputPixels == nullptr) return failWith(outOfMemoryText);
     repackRows(load->picture, load->outputPixels);
 
     load->record = static_cast<RgbImage*>(allocatePrefaultedResultBlock(sizeof(RgbImage)));
-    if (load->record == nullptr) {
-        showErrorText(outOfMemoryText);
-        return;
-    }
+    if (load->record == nullptr) return failWith(outOfMemoryText);
     load->record->width = destination->biWidth;
     load->record->height = destination->biHeight;
     load->record->pixels = load->outputPixels;
+    return true;
+}
+
+// Releases, in this order, whatever the load obtained but the result.
+void releaseResources(LoadResources* load) {
+    deleteBgr24Picture(load->picture);
+    releaseWorkingBlock(load->destinationHeader);
+    releaseWorkingBlock(load->description);
+    unmapFile(&load->file);
+    closeFile(&load->file);
 }
 
 }  // namespace
 
 RgbImage* loadRgbImage(const char* fileName) {
     LoadResources load = {closedFileView, false, nullptr, nullptr, nullptr, nullptr, nullptr};
-    loadInto(fileName, &load);
+    RecognizedFile file;
+    // Each step runs once the one before it has succeeded.
+    const bool loaded = recognizeFile(fileName, &load, &file) && normalizeHeaders(&load, &file) &&
+                        convertPixels(&load, &file) && repackResult(&load);
 
-    deleteBgr24Picture(load.picture);
-    releaseWorkingBlock(load.destinationHeader);
-    releaseWorkingBlock(load.description);
-    unmapFile(&load.file);
-    closeFile(&load.file);
-    if (load.record != nullptr) return load.record;
+    releaseResources(&load);
+    if (loaded) return load.record;
 
     free(load.outputPixels);
     if (load.openFailed) {

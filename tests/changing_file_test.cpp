@@ -22,12 +22,12 @@
 
 namespace {
 
-const char* const conversion = "Image file conversion error.";
+const char* const conversion = promised::conversionErrorText;
 
 using NotAFile = LoaderTest;
 
 TEST_F(NotAFile, GivesTheOpenFailureTextAtOnce) {
-    const std::string openFailure = "Failed to open DIB file " + path + ".\n";
+    const std::string openFailure = promised::openFailureTextFor(path);
     const int descriptorsBefore = countOpenFiles();
     const char* const kinds[] = {"FIFO without a writer", "socket", "directory", "character device"};
     for (const char* kind : kinds) {
@@ -80,7 +80,7 @@ TEST_F(NotAFile, AFileHoldingLessThanItsSizeSaysIsAnUnknownFormat) {
     ASSERT_EQ(symlink(attribute, path.c_str()), 0);
     LoadOutcome outcome = loadFile();
     EXPECT_FALSE(outcome.loaded);
-    EXPECT_EQ(outcome.texts, std::vector<std::string>{"Unknown DIB file format."});
+    EXPECT_EQ(outcome.texts, std::vector<std::string>{promised::unknownFormatText});
     unlink(path.c_str());
 }
 
@@ -101,7 +101,7 @@ TEST_F(NotAFile, AFileThatCannotBeReadGivesTheOpenFailureText) {
     const int descriptorsBefore = countOpenFiles();
     LoadOutcome outcome = loadFile();
     EXPECT_FALSE(outcome.loaded);
-    EXPECT_EQ(outcome.texts, std::vector<std::string>{"Failed to open DIB file " + path + ".\n"});
+    EXPECT_EQ(outcome.texts, std::vector<std::string>{promised::openFailureTextFor(path)});
     EXPECT_EQ(countOpenFiles(), descriptorsBefore);
     unlink(path.c_str());
     unmountUnreadableFile(&fileSystem);

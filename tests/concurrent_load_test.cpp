@@ -141,7 +141,7 @@ TEST_F(ConcurrentLoads, AFileCutShortInOneThreadEndsOnlyThatLoad) {
             for (std::thread& thread : threads) thread.join();
 
             EXPECT_FALSE(loads[1].outcome.loaded) << kind.name;
-            EXPECT_EQ(loads[1].outcome.texts, std::vector<std::string>{"Image file conversion error."}) << kind.name;
+            EXPECT_EQ(loads[1].outcome.texts, std::vector<std::string>{promised::conversionErrorText}) << kind.name;
             for (int i : {0, 2}) {
                 ASSERT_TRUE(loads[i].outcome.loaded) << kind.name << ": thread " << i;
                 EXPECT_TRUE(loads[i].outcome.texts.empty()) << kind.name << ": thread " << i;
@@ -181,7 +181,7 @@ TEST_F(ConcurrentLoads, AThreadBlockingSigbusStillGetsTheConversionText) {
     thread.join();
     loadStepReached = nullptr;
     EXPECT_FALSE(load.outcome.loaded);
-    EXPECT_EQ(load.outcome.texts, std::vector<std::string>{"Image file conversion error."});
+    EXPECT_EQ(load.outcome.texts, std::vector<std::string>{promised::conversionErrorText});
 }
 
 }  // namespace

@@ -20,22 +20,17 @@ TEST(CoreHeader, NormalizesIntoTheInfoHeaderWithWidenedEntries) {
     Bytes bytes = headersOnly(corePicture(3, 2, 1, {}, {0x112233, 0x445566}));
     NormalizedDib* normalized = static_cast<NormalizedDib*>(malloc(normalizedDibSize(2)));
     memset(normalized, 0xAB, normalizedDibSize(2));
-    ASSERT_EQ(normalizeCoreHeader(bytes.data(), 2, normalized), 12u);
+    ASSERT_EQ(normalizeCoreHeader(bytes.data(), bytes.size(), 2, normalized), 12u);
     memcpy(normalized->colors, bytes.data() + coreHeaderBytes, 2 * 3);  // as the load reads the table
-    widenCoreColorEntries(normalized, 2);
-    applyDibDefaults(normalized, 2);
+    widenColorEntries(normalized, 2, 3);
+    // The fields the conversion reads; the others it never looks at.
     const BitmapInfoHeader& header = normalized->header;
-    EXPECT_EQ(header.biSize, 40u);
     EXPECT_EQ(header.biWidth, 3);
     EXPECT_EQ(header.biHeight, 2);
-    EXPECT_EQ(header.biPlanes, 1);
     EXPECT_EQ(header.biBitCount, 1);
     EXPECT_EQ(header.biCompression, 0u);
-    EXPECT_EQ(header.biSizeImage, 2u);  // one byte a row, not rounded
-    EXPECT_EQ(header.biXPelsPerMeter, 0);
-    EXPECT_EQ(header.biYPelsPerMeter, 0);
-    EXPECT_EQ(header.biClrUsed, 2u);
-    EXPECT_EQ(header.biClrImportant, 2u);
+    const uint32_t noMasks[3] = {0, 0, 0};
+    EXPECT_EQ(memcmp(normalized->colorMasks, noMasks, sizeof noMasks), 0);
     const RgbQuad expected[] = {{0x33, 0x22, 0x11, 0}, {0x66, 0x55, 0x44, 0}};
     EXPECT_EQ(memcmp(normalized->colors, expected, sizeof expected), 0);
     free(normalized);
@@ -83,11 +78,11 @@ TEST_F(CoreHeaderLoad, KeepsAWidthAbove32767) {
 TEST_F(CoreHeaderLoad, RefusesAColorTableOrHeaderCutShort) {
     DibContents dib = corePicture(2, 1, 8, {{0, 1}}, palette(256));
     Bytes cutInTable = truncated(buildBmp(dib), fileHeaderBytes + coreHeaderBytes + 3 * 255);
-    EXPECT_EQ(load(cutInTable).texts, std::vector<std::string>{"Image file conversion error."});
+    EXPECT_EQ(load(cutInTable).texts, std::vector<std::string>{promised::conversionErrorText});
 
     dib.withFileHeader = false;
     Bytes cutInHeader = truncated(buildBmp(dib), coreHeaderBytes - 1);
-    EXPECT_EQ(load(cutInHeader).texts, std::vector<std::string>{"Unknown DIB file format."});
+    EXPECT_EQ(load(cutInHeader).texts, std::vector<std::string>{promised::unknownFormatText});
 }
 
 }  // namespace

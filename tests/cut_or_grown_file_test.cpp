@@ -72,7 +72,7 @@ TEST_F(CutOrGrownFile, YieldsTheConversionErrorOrThePictureItsHeadersDescribed) 
             EXPECT_EQ(outcome.colors, unchanged.colors) << change.name;
         } else {
             EXPECT_FALSE(outcome.loaded) << change.name;
-            EXPECT_EQ(outcome.texts, std::vector<std::string>{"Image file conversion error."}) << change.name;
+            EXPECT_EQ(outcome.texts, std::vector<std::string>{promised::conversionErrorText}) << change.name;
         }
         EXPECT_EQ(countOpenFiles(), filesBefore) << change.name;
         EXPECT_EQ(countMappingsOf(path), 0) << change.name;

@@ -1,4 +1,4 @@
-// The colour-count rule and the normalised header's defaults.
+// The colour-count rule and the normalised info header's masks.
 
 #include <gtest/gtest.h>
 
@@ -42,31 +42,12 @@ TEST(DibColorCount, ReadsNothingPastTheBytesGiven) {
 // colour table, which must end with the bytes given.
 NormalizedDib* normalize(const Bytes& header, uint16_t colorCount) {
     NormalizedDib* dib = static_cast<NormalizedDib*>(malloc(normalizedDibSize(colorCount)));
-    uint64_t tableOffset = normalizeInfoHeader(header.data(), header.size(), dib);
+    uint64_t tableOffset = normalizeInfoHeader(header.data(), header.size(), colorCount, dib);
     EXPECT_EQ(tableOffset + 4 * colorCount, header.size());
     memcpy(dib->colors, header.data() + tableOffset, 4 * colorCount);
     dib->colorTableLength = colorCount;
     applyDibDefaults(dib, colorCount);
     return dib;
-}
-
-TEST(NormalizedDib, DefaultsTheImageSizeWithoutRowRoundingAndTheColorsUsed) {
-    Bytes header = infoHeaderOnly(4, 0, 10, 7);
-    Bytes colors(16 * 4, 0x11);
-    header.insert(header.end(), colors.begin(), colors.end());
-    NormalizedDib* dib = normalize(header, 16);
-    EXPECT_EQ(dib->header.biSizeImage, 5u * 7);
-    EXPECT_EQ(dib->header.biClrUsed, 16u);
-    EXPECT_EQ(dib->colors[15].rgbRed, 0x11);
-    free(dib);
-}
-
-TEST(NormalizedDib, KeepsAGivenImageSizeAndColorsUsedOf65536WithNoEntries) {
-    Bytes header = withField(infoHeaderOnly(8, 65536), sizeImageInHeader, 99);
-    NormalizedDib* dib = normalize(header, dibColorCount(header.data(), header.size()));
-    EXPECT_EQ(dib->header.biSizeImage, 99u);
-    EXPECT_EQ(dib->header.biClrUsed, 65536u);
-    free(dib);
 }
 
 TEST(NormalizedDib, CarriesTheMasksOfABitfieldsPicture) {
@@ -83,7 +64,7 @@ TEST(NormalizedDib, ReadsNoFieldOrMaskPastTheBytesGiven) {
     NormalizedDib* dib = static_cast<NormalizedDib*>(malloc(normalizedDibSize(0)));
     // The masks lie past the first 44 bytes: the blue mask reads as 0, and the
     // table would start after all three.
-    EXPECT_EQ(normalizeInfoHeader(header.data(), 48, dib), 52u);
+    EXPECT_EQ(normalizeInfoHeader(header.data(), 48, 0, dib), 52u);
     EXPECT_EQ(dib->header.biWidth, 7);
     EXPECT_EQ(dib->colorMasks[1], 0x00FF00u);
     EXPECT_EQ(dib->colorMasks[2], 0u);

@@ -100,6 +100,14 @@ std::vector<std::string> quotes(const std::string& text, const std::string& patt
     return found;
 }
 
+// The first two words of `text`.
+std::string openingWords(const std::string& text) { return text.substr(0, text.find(' ', text.find(' ') + 1)); }
+
+// `text` as a regular expression that matches it alone.
+std::string escaped(const std::string& text) {
+    return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+}
+
 std::string withoutLineEnd(std::string text) {
     if (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
@@ -187,7 +195,7 @@ TEST(Documents, QuoteTheFailureTextsAsKorvilWritesThem) {
                 << name << " does not quote \"" << quoted << "\"";
             // Its first two words, wherever they stand, begin the whole text,
             // and its last two end it.
-            const std::string opening = quoted.substr(0, quoted.find(' ', quoted.find(' ') + 1));
+            const std::string opening = openingWords(quoted);
             for (size_t at = text.find(opening); at != std::string::npos; at = text.find(opening, at + 1)) {
                 EXPECT_EQ(text.substr(at, quoted.size()), quoted) << name << " quotes it otherwise";
             }
@@ -201,7 +209,7 @@ TEST(Documents, QuoteTheFailureTextsAsKorvilWritesThem) {
         }
         // In the form korvil writes to standard error, where the document
         // shows it.
-        for (const std::string& line : quotes(text, "\"(\\w+): Failed to open DIB file")) {
+        for (const std::string& line : quotes(text, "\"(\\w+): " + escaped(openingWords(promised::openFailureText)))) {
             EXPECT_EQ(line, promised::boxCaption) << name << " on the standard-error form";
         }
     }

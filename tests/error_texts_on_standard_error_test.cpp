@@ -12,6 +12,7 @@
 
 #include "platform/message_box.h"
 #include "platform/test_seams.h"
+#include "tests/support/visible_promises.h"
 
 namespace {
 
@@ -53,14 +54,9 @@ std::string standardErrorOfShowing(const char* caption, const char* text) {
 TEST(ErrorTexts, GoToStandardErrorAloneWithoutADisplay) {
     ASSERT_EQ(messageBoxRecorder, nullptr);
     // The open-failure text ends with its own line break: no second one.
-    const struct {
-        const char* text;
-        const char* written;
-    } cases[] = {
-        {"Unknown DIB file format.", "Error: Unknown DIB file format.\n"},
-        {"Failed to open DIB file KORVIL.BMP.\n", "Error: Failed to open DIB file KORVIL.BMP.\n"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(standardErrorOfShowing("Error", c.text), c.written);
+    for (const char* text : {promised::unknownFormatText, promised::openFailureText}) {
+        EXPECT_EQ(standardErrorOfShowing(promised::boxCaption, text), promised::standardErrorLine(text));
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A failure's text is shown from the start, before any test or code could
-// turn the switch on.
+// turn the switch on: the switch's first value is part of the loader's
+// interface (dib/dib.h), on which a program that never sets it relies.
 
 #include <gtest/gtest.h>
 

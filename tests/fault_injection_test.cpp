@@ -16,18 +16,18 @@ TEST_F(FaultInjection, EachAcquisitionFailingGivesItsTextAndLeavesNothingBehind)
     ASSERT_TRUE(
         writeBytes(path, buildBmp(uncompressedPicture(3, 2, 8, {{0, 1, 0}, {1, 1, 0}}, {0x102030, 0x405060}, 2))));
 
-    const std::string openFailure = "Failed to open DIB file " + path + ".\n";
+    const std::string openFailure = promised::openFailureTextFor(path);
     const struct {
         const char* acquisition;
         std::string text;
     } acquisitions[] = {
         {"file", openFailure},
-        {"bitmap description", "Out of memory."},
-        {"destination header", "Out of memory."},
-        {"24-bit picture", "Out of memory."},
+        {"bitmap description", promised::outOfMemoryText},
+        {"destination header", promised::outOfMemoryText},
+        {"24-bit picture", promised::outOfMemoryText},
         {"mapping of the pixels", openFailure},
-        {"output pixels", "Out of memory."},
-        {"record", "Out of memory."},
+        {"output pixels", promised::outOfMemoryText},
+        {"record", promised::outOfMemoryText},
     };
     const int descriptorsBefore = countOpenFiles();
     int number = 1;

@@ -12,8 +12,8 @@
 
 namespace {
 
-const char* const conversion = "Image file conversion error.";
-const char* const memory = "Out of memory.";
+const char* const conversion = promised::conversionErrorText;
+const char* const memory = promised::outOfMemoryText;
 
 Bytes withSize(Bytes bytes, uint32_t width, uint32_t height) {
     return withField(withField(bytes, widthField, width), heightField, height);

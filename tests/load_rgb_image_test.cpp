@@ -131,9 +131,9 @@ struct FailureCase {
 };
 
 TEST_F(LoadRgbImage, ReportsEachFailureWithItsOneText) {
-    const char* unknown = "Unknown DIB file format.";
-    const char* conversion = "Image file conversion error.";
-    const char* memory = "Out of memory.";
+    const char* unknown = promised::unknownFormatText;
+    const char* conversion = promised::conversionErrorText;
+    const char* memory = promised::outOfMemoryText;
     // The pictures the cases change, each of which loads as it is: so that
     // every case fails for its own change alone. `roomy` holds pixel bytes
     // enough for 64 bits a pixel: two rows of 32 bytes, where 24 bits take
@@ -190,16 +190,16 @@ TEST_F(LoadRgbImage, ReportsEachFailureWithItsOneText) {
 TEST_F(LoadRgbImage, ReportsAFileThatCannotBeOpenedWithItsName) {
     LoadOutcome missing = loadFile();
     EXPECT_FALSE(missing.loaded);
-    EXPECT_EQ(missing.texts, std::vector<std::string>{"Failed to open DIB file " + path + ".\n"});
+    EXPECT_EQ(missing.texts, std::vector<std::string>{promised::openFailureTextFor(path)});
 
     LoadOutcome empty = load({});
-    EXPECT_EQ(empty.texts, std::vector<std::string>{"Failed to open DIB file " + path + ".\n"});
+    EXPECT_EQ(empty.texts, std::vector<std::string>{promised::openFailureTextFor(path)});
 
     std::string longName = directory + "/" + std::string(250, 'n') + ".BMP";
     shownTexts().clear();
     EXPECT_EQ(loadRgbImage(longName.c_str()), nullptr);
     ASSERT_EQ(shownTexts().size(), 1u);
-    EXPECT_EQ(shownTexts()[0].text, ("Failed to open DIB file " + longName).substr(0, 255));
+    EXPECT_EQ(shownTexts()[0].text, promised::openFailureTextFor(longName).substr(0, 255));
 }
 
 // Whatever errno the caller left behind, a load opens its file once and

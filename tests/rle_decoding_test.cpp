@@ -157,7 +157,7 @@ TEST_F(RunLengthLoad, RefusesTopDownPicturesAndMismatchedBitCounts) {
     for (const DibContents* dib : {&topDown8, &topDown4, &rle8AtFourBits, &rle4AtEightBits, &noPixels}) {
         LoadOutcome outcome = load(buildBmp(*dib));
         EXPECT_FALSE(outcome.loaded);
-        EXPECT_EQ(outcome.texts, std::vector<std::string>{"Image file conversion error."});
+        EXPECT_EQ(outcome.texts, std::vector<std::string>{promised::conversionErrorText});
     }
 }
 

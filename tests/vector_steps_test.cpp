@@ -1,7 +1,8 @@
 // The x86 vector steps (the 24-bit repack, 32-bit pixels whose channels are
 // whole bytes) against the pixel-by-pixel steps that every other machine
 // runs: the same bytes for every encoding at every row width from 1 to 70,
-// bottom-up and top-down. Elsewhere both loads take the same steps.
+// bottom-up and top-down. Elsewhere both loads would take the same steps, so
+// it says it is skipped.
 
 #include "pixels/vector_steps.h"
 
@@ -21,6 +22,9 @@ struct Encoding {
 using VectorSteps = LoaderTest;
 
 TEST_F(VectorSteps, GiveTheBytesOfThePixelByPixelSteps) {
+    if (!vectorStepsUsable()) {
+        GTEST_SKIP() << "no vector steps here: they are built for x86 only and run with SSSE3 only";
+    }
     const Encoding encodings[] = {
         {"1-bit", 1, 0, {}},
         {"2-bit", 2, 0, {}},

@@ -66,12 +66,25 @@ int countOf(const std::string& text, const std::string& part) {
     return count;
 }
 
-bool mapsMention(pid_t pid, const std::string& part) {
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+// Whether the memory map of the running process `pid` names a file whose
+// name holds `part` (mapsName), or leaves out every such file (mapsLeaveOut).
+// A map that can't be read, or reads empty (the process has ended), fails
+// both, never a yes.
+::testing::AssertionResult mapsNameOrNot(pid_t pid, const std::string& part, bool named) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/maps";
+    std::ifstream maps(path);
     std::stringstream text;
     text << maps.rdbuf();
-    return text.str().find(part) != std::string::npos;
+    if (!maps || text.str().empty()) return ::testing::AssertionFailure() << path << " could not be read";
+    if ((text.str().find(part) != std::string::npos) != named) {
+        return ::testing::AssertionFailure() << path << (named ? " does not name " : " names ") << part;
+    }
+    return ::testing::AssertionSuccess();
 }
+
+::testing::AssertionResult mapsName(pid_t pid, const std::string& part) { return mapsNameOrNot(pid, part, true); }
+
+::testing::AssertionResult mapsLeaveOut(pid_t pid, const std::string& part) { return mapsNameOrNot(pid, part, false); }
 
 using HostileParentTest = ViewerTest;
 
@@ -228,7 +241,7 @@ TEST_P(BoxEndsFirstTest, BoxGoesWholeAndKorvilCarriesOnWithoutRepeatingTheText) 
     } else {
         EXPECT_EQ(countOf(viewerOutput(), promised::standardErrorLine(promised::openFailureText)), 1) << viewerOutput();
     }
-    EXPECT_FALSE(mapsMention(viewer_.pid, "libSDL2")) << "SDL2 was loaded into korvil";
+    EXPECT_TRUE(mapsLeaveOut(viewer_.pid, "libSDL2")) << "SDL2 was loaded into korvil";
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, BoxEndsFirstTest,
@@ -273,8 +286,7 @@ TEST_F(HostileParentTest, BoxGoesToTheXDisplayNamedForTheWindowFromAWaylandSessi
     const bool shownOnTheXDisplay = waitForWindow(promised::boxCaption, &box);
     const std::vector<pid_t> boxProcess = childrenOf(viewer_.pid);
     ASSERT_EQ(boxProcess.size(), 1u) << "no box process; " << viewerOutput();
-    EXPECT_TRUE(mapsMention(boxProcess[0], WAYLAND_FIRST_SDL_FOLDER))
-        << "the SDL2 that tries Wayland first was not used";
+    EXPECT_TRUE(mapsName(boxProcess[0], WAYLAND_FIRST_SDL_FOLDER)) << "the SDL2 that tries Wayland first was not used";
     EXPECT_TRUE(shownOnTheXDisplay) << "no box on the window's display; " << viewerOutput();
     close(compositor);
     ASSERT_TRUE(shownOnTheXDisplay);
@@ -473,7 +485,7 @@ TEST_F(HostileParentTest, WithoutALoadableSdl2TheTextGoesToStandardError) {
     TopLevelWindow box;
     EXPECT_FALSE(findWindow(display_.connection, promised::boxCaption, false, &box)) << "a box was shown";
     EXPECT_EQ(countOf(viewerOutput(), promised::standardErrorLine(promised::openFailureText)), 1) << viewerOutput();
-    EXPECT_FALSE(mapsMention(viewer_.pid, "libSDL2")) << "SDL2 was loaded into korvil";
+    EXPECT_TRUE(mapsLeaveOut(viewer_.pid, "libSDL2")) << "SDL2 was loaded into korvil";
 }
 
 struct CrashCase {

@@ -133,9 +133,13 @@ TEST_P(LargePictureOnScreenTest, ShowsWhatFitsAtEveryWindowSize) {
     }
 }
 
+// The picture that reaches the initial window's right and top edges exactly.
+int exactFit(int windowSize) { return (windowSize - promised::cornerPixel(windowSize)) / promised::zoom; }
+
 INSTANTIATE_TEST_SUITE_P(Pictures, LargePictureOnScreenTest,
                          ::testing::Values(PictureCase{"LargerThanEveryWindowRowsOf1527Bytes", 509, 381},
-                                           PictureCase{"ExactlyFillsTheInitialWindow", 240, 160},
+                                           PictureCase{"ExactlyFillsTheInitialWindow", exactFit(promised::windowWidth),
+                                                       exactFit(promised::windowHeight)},
                                            PictureCase{"EndsInHalfShownColumnAndRowAt301x199", 121, 80}),
                          pictureCaseName);
 

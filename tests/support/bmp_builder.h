@@ -63,20 +63,22 @@ struct DibContents {
     std::vector<uint32_t> palette;  // written after the masks
     Bytes pixels;
     bool withFileHeader = true;
-    bool coreHeader = false;  // the 12-byte header with 3-byte colour entries
+    // Which info header: infoHeaderBytes, or coreHeaderBytes for the core
+    // header, whose colour entries are 3 bytes.
+    size_t headerSize = infoHeaderBytes;
 };
 
 // The bytes of the file, the pixels right after the tables.
 inline Bytes buildBmp(const DibContents& dib) {
     Bytes header;
-    if (dib.coreHeader) {
-        put32(&header, 12);
+    if (dib.headerSize == coreHeaderBytes) {
+        put32(&header, coreHeaderBytes);
         put16(&header, static_cast<uint32_t>(dib.width));
         put16(&header, static_cast<uint32_t>(dib.height));
         put16(&header, 1);
         put16(&header, dib.bitCount);
     } else {
-        put32(&header, 40);
+        put32(&header, infoHeaderBytes);
         put32(&header, static_cast<uint32_t>(dib.width));
         put32(&header, static_cast<uint32_t>(dib.height));
         put16(&header, 1);
@@ -93,7 +95,7 @@ inline Bytes buildBmp(const DibContents& dib) {
         header.push_back(static_cast<uint8_t>(color));
         header.push_back(static_cast<uint8_t>(color >> 8));
         header.push_back(static_cast<uint8_t>(color >> 16));
-        if (!dib.coreHeader) header.push_back(0);
+        if (dib.headerSize != coreHeaderBytes) header.push_back(0);
     }
 
     Bytes file;

@@ -14,6 +14,7 @@
 #include "platform/test_seams.h"
 #include "tests/support/left_behind.h"
 #include "tests/support/test_pictures.h"
+#include "tests/support/visible_promises.h"
 
 struct ShownText {
     std::string caption;
@@ -81,7 +82,7 @@ class LoaderTest : public ::testing::Test {
         LoadOutcome outcome;
         RgbImage* image = loadRgbImage(path.c_str());
         for (const ShownText& shown : shownTexts()) {
-            EXPECT_EQ(shown.caption, "Error");
+            EXPECT_EQ(shown.caption, promised::boxCaption);
             outcome.texts.push_back(shown.text);
         }
         if (image != nullptr) {

@@ -41,7 +41,7 @@ inline DibContents bitfieldsPicture(int32_t width, int32_t height, uint16_t bitC
 inline DibContents corePicture(int32_t width, int32_t height, uint16_t bitCount, const PixelRows& rows,
                                const std::vector<uint32_t>& palette = {}) {
     DibContents dib = uncompressedPicture(width, height, bitCount, rows, palette);
-    dib.coreHeader = true;
+    dib.headerSize = coreHeaderBytes;
     return dib;
 }
 

@@ -11,6 +11,8 @@
 
 #include <cstdio>
 
+#include "tests/support/visible_promises.h"
+
 namespace {
 
 // A message box's text is the static control of this number in it.
@@ -23,7 +25,7 @@ struct FoundBoxes {
 
 BOOL CALLBACK countErrorBox(HWND window, LPARAM found) {
     char title[16];
-    if (GetWindowTextA(window, title, sizeof title) > 0 && lstrcmpA(title, "Error") == 0 && IsWindowVisible(window)) {
+    if (GetWindowTextA(window, title, sizeof title) > 0 && lstrcmpA(title, promised::boxCaption) == 0 && IsWindowVisible(window)) {
         FoundBoxes* boxes = reinterpret_cast<FoundBoxes*>(found);
         if (boxes->count++ == 0) boxes->first = window;
     }

@@ -48,8 +48,8 @@ TEST_F(WindowsFiles, WhatIsNotADiskFileWithBytesIsTheOpenFailure) {
         shownTexts().clear();
         EXPECT_EQ(loadRgbImage(name.c_str()), nullptr) << name;
         ASSERT_EQ(shownTexts().size(), 1u) << name;
-        EXPECT_EQ(shownTexts()[0].caption, "Error");
-        EXPECT_EQ(shownTexts()[0].text, "Failed to open DIB file " + name + ".\n");
+        EXPECT_EQ(shownTexts()[0].caption, promised::boxCaption);
+        EXPECT_EQ(shownTexts()[0].text, promised::openFailureTextFor(name));
     }
     CloseHandle(pipe);
     DeleteFileA(fifo.c_str());
@@ -97,7 +97,7 @@ TEST_F(WindowsFiles, TheFileIsSharedWithReadersOnly) {
     LoadOutcome written = loadFile();
     CloseHandle(writer);
     EXPECT_FALSE(written.loaded);
-    EXPECT_EQ(written.texts, std::vector<std::string>{"Failed to open DIB file " + path + ".\n"});
+    EXPECT_EQ(written.texts, std::vector<std::string>{promised::openFailureTextFor(path)});
 }
 
 std::vector<std::string> cutCommand;
@@ -142,7 +142,7 @@ TEST_F(WindowsFiles, AFileCutShortByALinuxProgramDuringTheLoadIsAConversionError
         loadStepReached = nullptr;
         ASSERT_TRUE(cutDone) << "truncate did not run";
         EXPECT_FALSE(cut.loaded) << when.name;
-        EXPECT_EQ(cut.texts, std::vector<std::string>{"Image file conversion error."}) << when.name;
+        EXPECT_EQ(cut.texts, std::vector<std::string>{promised::conversionErrorText}) << when.name;
         EXPECT_EQ(countMappingsOf(path), 0) << when.name;
         EXPECT_EQ(countOpenFiles(), handlesBefore) << when.name;
         EXPECT_FALSE(pageFaultGuardIsArmed()) << when.name;

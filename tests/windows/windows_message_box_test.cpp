@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/message_box.h"
+#include "tests/support/visible_promises.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void* replaceImport(const char* library, const char* function, void* replacement
     return nullptr;
 }
 
-// What showMessageBox wrote to standard error for `text` under "Error".
+// What showMessageBox wrote to standard error for `text` under korvil's caption.
 std::string standardErrorOfShowing(const char* text) {
     char folder[MAX_PATH], name[MAX_PATH];
     EXPECT_NE(GetTempPathA(sizeof folder, folder), 0u);
@@ -66,7 +67,7 @@ std::string standardErrorOfShowing(const char* text) {
     fflush(stderr);
     const int standardError = _dup(_fileno(stderr));
     _dup2(_fileno(capture), _fileno(stderr));
-    showMessageBox("Error", text);
+    showMessageBox(promised::boxCaption, text);
     fflush(stderr);
     _dup2(standardError, _fileno(stderr));
     _close(standardError);
@@ -96,20 +97,21 @@ TEST_F(WindowsMessageBox, TheTextGoesToStandardErrorOnlyWhenNoBoxCouldBeShown) {
     struct Answer {
         const char* what;
         int returned;
-        const char* written;
+        std::string written;
     };
+    const std::string line = promised::standardErrorLine(promised::unknownFormatText);
     const Answer answers[] = {
         {"dismissed with OK", IDOK, ""},
-        {"no desktop to show it on", 0, "Error: Unknown DIB file format.\n"},
-        {"Wine without a display", -1, "Error: Unknown DIB file format.\n"},
+        {"no desktop to show it on", 0, line},
+        {"Wine without a display", -1, line},
     };
     for (const Answer& answer : answers) {
         boxAnswer = answer.returned;
         boxCaption.clear();
         boxText.clear();
-        EXPECT_EQ(standardErrorOfShowing("Unknown DIB file format."), answer.written) << answer.what;
-        EXPECT_EQ(boxCaption, "Error") << answer.what;
-        EXPECT_EQ(boxText, "Unknown DIB file format.") << answer.what;
+        EXPECT_EQ(standardErrorOfShowing(promised::unknownFormatText), answer.written) << answer.what;
+        EXPECT_EQ(boxCaption, promised::boxCaption) << answer.what;
+        EXPECT_EQ(boxText, promised::unknownFormatText) << answer.what;
     }
 }
 
