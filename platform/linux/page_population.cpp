@@ -22,6 +22,15 @@ const char* const transparentHugePages = "/sys/kernel/mm/transparent_hugepage";
 
 uintptr_t pageBytes() { return static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)); }
 
+// Gives `advice` for the whole pages among the `size` bytes from `block`:
+// those it would change past the block's ends are left as they are.
+[[maybe_unused]] void adviseWholePages(void* block, size_t size, int advice) {
+    const uintptr_t page = pageBytes();
+    uintptr_t start = (reinterpret_cast<uintptr_t>(block) + page - 1) / page * page;
+    uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) / page * page;
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, advice);
+}
+
 // The text of a small system file, terminated, in the `size` bytes at `text`;
 // false when it cannot be read.
 bool readSystemSetting(const char* path, char* text, size_t size) {
@@ -38,10 +47,7 @@ bool readSystemSetting(const char* path, char* text, size_t size) {
 
 void prefaultWritablePages(void* block, size_t size) {
 #ifdef MADV_POPULATE_WRITE
-    const uintptr_t page = pageBytes();
-    uintptr_t start = (reinterpret_cast<uintptr_t>(block) + page - 1) / page * page;
-    uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) / page * page;
-    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    adviseWholePages(block, size, MADV_POPULATE_WRITE);
 #else
     (void)block, (void)size;
 #endif
@@ -94,10 +100,7 @@ size_t hugePageBytes() {
 
 void adviseHugePages(void* block, size_t size) {
 #ifdef MADV_HUGEPAGE
-    const uintptr_t page = pageBytes();
-    uintptr_t start = (reinterpret_cast<uintptr_t>(block) + page - 1) / page * page;
-    uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) / page * page;
-    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    adviseWholePages(block, size, MADV_HUGEPAGE);
 #else
     (void)block, (void)size;
 #endif

@@ -55,19 +55,15 @@ void* mapAlignedZeros(size_t size, size_t alignment) {
 // build), the bytes from a mapped block's end to its last page's are marked
 // unusable, as the C heap's guards around its blocks are, so that a write
 // past the end is reported; they are usable again before the pages go back.
-void guardBlockEnd([[maybe_unused]] void* block, [[maybe_unused]] size_t size) {
+void setBlockEndGuard([[maybe_unused]] void* block, [[maybe_unused]] size_t size, [[maybe_unused]] bool on) {
 #ifdef KORVIL_ADDRESS_SANITIZER
     const size_t page = pageBytes();
     const size_t slack = (page - size % page) % page;
-    ASAN_POISON_MEMORY_REGION(static_cast<uint8_t*>(block) + size, slack);
-#endif
-}
-
-void unguardBlockEnd([[maybe_unused]] void* block, [[maybe_unused]] size_t size) {
-#ifdef KORVIL_ADDRESS_SANITIZER
-    const size_t page = pageBytes();
-    const size_t slack = (page - size % page) % page;
-    ASAN_UNPOISON_MEMORY_REGION(static_cast<uint8_t*>(block) + size, slack);
+    if (on) {
+        ASAN_POISON_MEMORY_REGION(static_cast<uint8_t*>(block) + size, slack);
+    } else {
+        ASAN_UNPOISON_MEMORY_REGION(static_cast<uint8_t*>(block) + size, slack);
+    }
 #endif
 }
 
@@ -95,12 +91,12 @@ void* systemAllocateZeroedLargeBlock(size_t size) {
     // All its pages are the block's, the last one too.
     const size_t page = pageBytes();
     if (hugePage > 0) adviseHugePages(block, (size + page - 1) / page * page);
-    guardBlockEnd(block, size);
+    setBlockEndGuard(block, size, true);
     return block;
 }
 
 void systemReleaseLargeBlock(void* block, size_t size) {
-    unguardBlockEnd(block, size);
+    setBlockEndGuard(block, size, false);
     munmap(block, size);
 }
 
