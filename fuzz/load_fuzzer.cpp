@@ -175,7 +175,7 @@ void checkFailedLoad(size_t fileSize, int injectedFailure) {
     if (injectedFailure == 1 || injectedFailure == mappingAcquisition || (injectedFailure == 0 && fileSize == 0)) {
         if (!openFailed) fail("a file that could not be opened or mapped must give the open-failure text");
     } else if (injectedFailure != 0) {
-        if (strcmp(lastText, promised::outOfMemoryText) != 0) fail("a refused allocation must give \"Out of memory.\"");
+        if (strcmp(lastText, promised::outOfMemoryText) != 0) fail("a refused allocation must give the out-of-memory text");
     } else if (openFailed) {
         fail("the open-failure text for a file that was opened and mapped");
     }

@@ -2,7 +2,7 @@
 // .bmp file under its g/, q/ and b/ folders and checks the outcome against
 // the table of expected outcomes in its README.md, rows such as
 //   | `g/pal1wb.bmp` | exactly `reference/pal1.png` |
-//   | `g/pal8v4.bmp` | a box: "Unknown DIB file format." |
+//   | `g/pal8v4.bmp` | a box: "TEXT" |   (one of the loader's failure texts)
 // Usage: bmpsuite_check SUITE_DIR. Prints one line a file and exits non-zero
 // when any outcome differs from the table.
 

@@ -1,9 +1,7 @@
 // Under Wine, for the end-to-end tests: waits up to 30 seconds for the
 // message boxes titled "Error" that another program shows, then prints how
 // many there are and the text of the first, as the box holds it. Exits with
-// 1 when none came.
-//
-//     read_box_text.exe  ->  "1\nFailed to open DIB file KORVIL.BMP.\n"
+// 1 when none came: a line with the count, then one with the text.
 
 #include <fcntl.h>
 #include <io.h>
@@ -25,7 +23,8 @@ struct FoundBoxes {
 
 BOOL CALLBACK countErrorBox(HWND window, LPARAM found) {
     char title[16];
-    if (GetWindowTextA(window, title, sizeof title) > 0 && lstrcmpA(title, promised::boxCaption) == 0 && IsWindowVisible(window)) {
+    if (GetWindowTextA(window, title, sizeof title) > 0 && lstrcmpA(title, promised::boxCaption) == 0 &&
+        IsWindowVisible(window)) {
         FoundBoxes* boxes = reinterpret_cast<FoundBoxes*>(found);
         if (boxes->count++ == 0) boxes->first = window;
     }
